@@ -1,0 +1,80 @@
+#include "ofxsProcessing.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace OFX {
+
+namespace {
+class BandRunner : public MultiThread::Processor {
+ public:
+  BandRunner(const ImageProcessor& owner, const std::function<void(const OfxRectI&)>& fn)
+      : owner_(owner), fn_(fn) {}
+  void multiThreadFunction(unsigned int threadId, unsigned int nThreads) override {
+    const OfxRectI band = owner_.bandOf(threadId, nThreads);
+    if (band.y1 < band.y2) fn_(band);
+  }
+
+ private:
+  const ImageProcessor& owner_;
+  const std::function<void(const OfxRectI&)>& fn_;
+};
+
+bool contains(const OfxRectI& outer, const OfxRectI& inner) {
+  return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
+}
+}  // namespace
+
+ImageProcessor::~ImageProcessor() = default;
+
+void ImageProcessor::setGPURenderArgs(const RenderArguments& args) {
+  _isEnabledOpenCLRender = args.isEnabledOpenCLRender;
+  _isEnabledCudaRender = args.isEnabledCudaRender;
+  _isEnabledMetalRender = args.isEnabledMetalRender;
+  _pOpenCLCmdQ = args.isEnabledOpenCLRender ? args.pOpenCLCmdQ : nullptr;
+  _pCudaStream = args.isEnabledCudaRender ? args.pCudaStream : nullptr;
+  _pMetalCmdQ = args.isEnabledMetalRender ? args.pMetalCmdQ : nullptr;
+}
+
+unsigned int ImageProcessor::cpuWorkerCount() const {
+  const int64_t width = std::max(0, _renderWindow.x2 - _renderWindow.x1);
+  const int64_t height = std::max(0, _renderWindow.y2 - _renderWindow.y1);
+  const int64_t byArea = std::min<int64_t>(width, 4096) * height / 4096;
+  const int64_t count = std::min<int64_t>(MultiThread::getNumCPUs(), byArea);
+  return static_cast<unsigned int>(std::max<int64_t>(1, count));
+}
+
+OfxRectI ImageProcessor::bandOf(unsigned int threadId, unsigned int nThreads) const {
+  const int64_t height = std::max(0, _renderWindow.y2 - _renderWindow.y1);
+  const int64_t rows = (height + nThreads - 1) / nThreads;
+  const int64_t y1 = std::min<int64_t>(_renderWindow.y1 + rows * threadId, _renderWindow.y2);
+  const int64_t y2 = std::min<int64_t>(y1 + rows, _renderWindow.y2);
+  return {_renderWindow.x1, static_cast<int>(y1), _renderWindow.x2, static_cast<int>(y2)};
+}
+
+void ImageProcessor::multiThreadFunction(unsigned int threadId, unsigned int nThreads) {
+  const OfxRectI band = bandOf(threadId, nThreads);
+  if (band.y1 < band.y2) multiThreadProcessImages(band);
+}
+
+void ImageProcessor::forEachBand(const std::function<void(const OfxRectI&)>& fn) {
+  BandRunner runner(*this, fn);
+  runner.multiThread(cpuWorkerCount());
+}
+
+void ImageProcessor::process() {
+  // A destination image, when one is set, must hold the whole window.
+  if (_dstImg && !contains(_dstImg->getBounds(), _renderWindow)) return;
+  preProcess();
+  if (_isEnabledOpenCLRender)
+    processImagesOpenCL();
+  else if (_isEnabledCudaRender)
+    processImagesCUDA();
+  else if (_isEnabledMetalRender)
+    processImagesMetal();
+  else
+    multiThread(cpuWorkerCount());
+  postProcess();
+}
+
+}  // namespace OFX
