@@ -23,6 +23,8 @@ class RenderFilm : public OFX::ImageEffect {
   void setupAndProcess(const OFX::RenderArguments& args);
 
  private:
+  class Render;
+
   OFX::Clip* m_DstClip;
   OFX::Clip* m_SrcClip;
   OFX::ChoiceParam* m_NegStock;

@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Builds the ten print look tables from their descriptions in ../looks.
+
+For each look it writes ../generated/<Table>.cpp (the constant triples the library
+compiles) and ../reports/<look>.md (every stated property beside the generated
+table's value, and the bound nodes checked). Python 3 standard library only;
+the output depends on nothing but the descriptions.
+
+Usage: generate_print_looks.py [look name ...]   (default: all looks)
+"""
+
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from lookfile import CHANNELS, SIZE, Look  # noqa: E402
+from lookup import tetrahedral  # noqa: E402
+from model import GRID, ChannelModel, evaluate  # noqa: E402
+from report import write_report  # noqa: E402
+from tone import grey_curves  # noqa: E402
+
+ROOT = os.path.dirname(HERE)
+COUNT = SIZE ** 3
+FLOAT_STEP = struct.unpack("f", struct.pack("f", 1 / 65535))[0]
+
+
+def float32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def code_text(n, levels):
+    """Six-decimal text of code n: 65535-level looks form n * (float)(1/65535) in single precision."""
+    value = float32(n * FLOAT_STEP) if levels == 65535 else n / levels
+    return "%.6f" % value
+
+
+def channel_anchors(look, fixed_values, channel):
+    anchors = dict(((i, c), v) for (i, c), v in fixed_values.items() if c == channel)
+    anchors.update({key: float(v) for key, v in look.pins.items() if key[1] == channel})
+    return [(GRID[i], v) for (i, _), v in sorted(anchors.items())]
+
+
+def soft_limit(value, low, high, width):
+    """Eases values into [low, high] so that only bound nodes reach the ends."""
+    if low > 0 and value < low + width:
+        value = low + width * 2.718281828 ** ((value - low - width) / width)
+    if value > high - width:
+        value = high - width * 2.718281828 ** ((high - width - value) / width)
+    return value
+
+
+def finish_channel(look, raw, channel):
+    levels = look.levels
+    low, high = look.bounds.get(channel, (0.0, 1.0))
+    width = look.knob("soft_width", 0.01)
+    smallest = look.positive.get(channel, 1.0 / levels)
+    zeros_listed = bool(look.zero_cells[channel])
+    texts = []
+    for i, value in enumerate(raw):
+        key = (i, channel)
+        if key in look.fixed:
+            texts.append("%.6f" % float(look.fixed[key]))
+            continue
+        if key in look.pins:
+            texts.append(code_text(round(float(look.pins[key]) * levels), levels))
+            continue
+        value = soft_limit(value, low, high, width)
+        if low <= 0 and (zeros_listed or value > 0):
+            value = max(value, smallest)
+        n = min(max(round(max(value, 0.0) * levels), 0), levels - 1)
+        n = max(n, round(low * levels) + 1) if low > 0 else n
+        n = min(n, round(high * levels) - 1)
+        texts.append(code_text(n, levels))
+    return texts
+
+
+def fit_lookups(look, texts):
+    """Moves the free corners of an off-node lookup so that it gives the stated result."""
+    for point, expected in look.lookups:
+        table = [[float(t) for t in column] for column in texts]
+        _, corners, weights = tetrahedral(table, point)
+        used = [(c, w) for c, w in zip(corners, weights) if w > 0]
+        for channel, wanted in enumerate(expected):
+            movable = [c for c, _ in used if (c, channel) not in look.fixed]
+            if wanted is None or not movable or len(used) == 1:
+                continue
+            start = {c: round(table[channel][c] * look.levels) for c in movable}
+            best = None
+            for steps in offsets(len(movable)):
+                values = dict(zip(movable, (float(code_text(start[c] + s, look.levels))
+                                            for c, s in zip(movable, steps))))
+                got = sum(w * values.get(c, table[channel][c]) for c, w in used)
+                if best is None or abs(got - wanted) < best[0]:
+                    best = (abs(got - wanted), steps)
+            for c, step in zip(movable, best[1]):
+                texts[channel][c] = code_text(start[c] + step, look.levels)
+
+
+def offsets(count, reach=6):
+    if count == 0:
+        yield ()
+        return
+    for rest in offsets(count - 1, reach):
+        for step in range(-reach, reach + 1):
+            yield rest + (step,)
+
+
+def off_node_corrections(look, texts):
+    """Targets for the free corners of off-node lookups, sharing out what they miss."""
+    table = [[float(t) for t in column] for column in texts]
+    corrections = {}
+    for point, expected in look.lookups:
+        got, corners, weights = tetrahedral(table, point)
+        for channel, wanted in enumerate(expected):
+            movable = [(c, w) for c, w in zip(corners, weights) if w > 0 and (c, channel) not in look.fixed]
+            if wanted is None or len(movable) < 2:
+                continue
+            shift = (wanted - got[channel]) / sum(w for _, w in movable)
+            corrections.update({(c, channel): table[channel][c] + shift for c, _ in movable})
+    return corrections
+
+
+def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
+    curves = grey_curves(look, anchors)
+    depth = look.knob("zero_depth", 0.02)
+    models = [ChannelModel(curves[c], c, channel_anchors(look, anchors, c), depth, lifts[c]) for c in range(3)]
+    raw = evaluate(models)
+    return [finish_channel(look, raw[c], c) for c in range(3)]
+
+
+def channel_means(texts):
+    return [sum(float(t) for t in column) / len(column) for column in texts]
+
+
+def fit_means(look, anchors, rounds=5):
+    """Lifts the off-axis colours of each channel until its mean is the stated one (secant steps)."""
+    stated = {CHANNELS.index(args[0]): value for kind, args, value in look.targets if kind == "mean"}
+    lifts = [0.0, 0.0, 0.0]
+    texts = run_model(look, anchors)
+    if not stated:
+        return texts, lifts
+    previous = [(lift, mean) for lift, mean in zip(lifts, channel_means(texts))]
+    lifts = [-0.05 if c in stated else 0.0 for c in range(3)]
+    for _ in range(rounds):
+        texts = run_model(look, anchors, lifts)
+        means = channel_means(texts)
+        if all(abs(means[c] - stated[c]) < 2e-4 for c in stated):
+            break
+        following = list(lifts)
+        for c in stated:
+            (l0, m0), l1, m1 = previous[c], lifts[c], means[c]
+            if m1 != m0:
+                following[c] = l1 + (stated[c] - m1) * (l1 - l0) / (m1 - m0)
+        previous = list(zip(lifts, means))
+        lifts = following
+    return texts, lifts
+
+
+def build(look):
+    anchors = {key: float(v) for key, v in look.fixed.items()}
+    texts, lifts = fit_means(look, anchors)
+    corrections = off_node_corrections(look, texts)
+    if corrections:
+        # A second pass bends the field smoothly through the corrected corners
+        # instead of leaving a spike at them.
+        texts = run_model(look, {**anchors, **corrections}, lifts)
+    fit_lookups(look, texts)
+    return texts
+
+
+def write_source(look, texts, path):
+    lines = [
+        "// Generated by data/printlook/generator/generate_print_looks.py from",
+        "// data/printlook/looks/%s. Do not edit; regenerate instead." % os.path.basename(look.path),
+        '#include "PrintLookTable.h"',
+        "",
+        "#include <iterator>",
+        "",
+        "namespace {",
+        "",
+        "// Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.",
+        "constexpr float3 kEntries[] = {",
+    ]
+    lines += ["    {%sf, %sf, %sf}," % (texts[0][i], texts[1][i], texts[2][i]) for i in range(COUNT)]
+    init = "init" + look.name[0].upper() + look.name[1:]
+    lines += [
+        "};",
+        "static_assert(std::size(kEntries) == kPrintLookSize * kPrintLookSize * kPrintLookSize);",
+        "",
+        "PrintLookTable %s() { return PrintLookTable(std::begin(kEntries), std::end(kEntries)); }" % init,
+        "",
+        "}  // namespace",
+        "",
+        "const PrintLookTable %s = %s();" % (look.name, init),
+        "",
+    ]
+    with open(path, "w") as stream:
+        stream.write("\n".join(lines))
+
+
+def main(names):
+    looks_dir = os.path.join(ROOT, "looks")
+    files = sorted(f for f in os.listdir(looks_dir) if f.endswith(".look"))
+    for file_name in files:
+        stem = file_name[:-5]
+        if names and stem not in names:
+            continue
+        look = Look(os.path.join(looks_dir, file_name))
+        texts = build(look)
+        table_file = look.name[0].upper() + look.name[1:] + ".cpp"
+        write_source(look, texts, os.path.join(ROOT, "generated", table_file))
+        write_report(look, texts, os.path.join(ROOT, "reports", stem + ".md"))
+        print("%s: written" % look.name)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,131 @@
+"""Reading of the look descriptions (looks/*.look).
+
+A description is a list of statements, one per line ('#' starts a comment):
+
+  table NAME                      name of the global table in the library
+  levels N                        values are codes n / N (65535 or 65536)
+  entry r g b R G B               binding triple of node (r, g, b)
+  value r g b C v                 binding value of channel C (R, G or B) at a node
+  floor R G B                     the 56-entry black floor of a Tamra3 look
+  zeros C r g b0 b1               channel C is exactly 0 at (r, g, b) for b0 <= b <= b1
+  pin r g b C v                   a value the look chooses where only the value is known
+  bound C lo hi                   every value of channel C lies in [lo, hi]
+  positive C v                    a non-zero value of channel C is at least v
+  model KEY VALUE                 a knob of the look model
+  lookup x y z R G B              the lookup of input (x, y, z); '-' leaves a channel open
+  target KIND ARGS... VALUE       a stated statistic, measured in the report
+  note TEXT                       a stated property that the report lists unmeasured
+"""
+
+import re
+
+SIZE = 33
+CHANNELS = "RGB"
+
+
+def node_index(r, g, b):
+    return (r * SIZE + g) * SIZE + b
+
+
+def index_node(i):
+    return i // (SIZE * SIZE), (i // SIZE) % SIZE, i % SIZE
+
+
+def in_black_floor(r, g, b):
+    return r <= 3 and g <= 3 and b <= 3 and not (g == 3 and b >= 2)
+
+
+class Look:
+    def __init__(self, path):
+        self.path = path
+        self.name = None
+        self.levels = 65535
+        self.floor = None
+        self.fixed = {}  # (node index, channel) -> six-decimal text
+        self.pins = {}
+        self.zero_cells = {0: set(), 1: set(), 2: set()}
+        self.bounds = {}
+        self.positive = {}
+        self.model = {}
+        self.lookups = []
+        self.targets = []
+        self.notes = []
+        with open(path) as stream:
+            for number, line in enumerate(stream, 1):
+                words = line.split("#", 1)[0].split()
+                if words:
+                    self._read(words, line.strip(), number)
+        if self.floor is not None:
+            self._add_floor()
+
+    def _read(self, words, line, number):
+        kind, args = words[0], words[1:]
+        handler = getattr(self, "_read_" + kind, None)
+        if handler is None:
+            raise ValueError("%s:%d: unknown statement %r" % (self.path, number, kind))
+        handler(args, line)
+
+    def _fix(self, node, channel, text):
+        key = (node_index(*node), channel)
+        if key in self.fixed and float(self.fixed[key]) != float(text):
+            raise ValueError("%s: node %s channel %d bound twice" % (self.path, node, channel))
+        self.fixed[key] = text
+
+    def _read_table(self, args, line):
+        self.name = args[0]
+
+    def _read_levels(self, args, line):
+        self.levels = int(args[0])
+
+    def _read_entry(self, args, line):
+        node = tuple(int(a) for a in args[:3])
+        for channel, text in enumerate(args[3:6]):
+            self._fix(node, channel, text)
+
+    def _read_value(self, args, line):
+        self._fix(tuple(int(a) for a in args[:3]), CHANNELS.index(args[3]), args[4])
+
+    def _read_floor(self, args, line):
+        self.floor = args[:3]
+
+    def _read_zeros(self, args, line):
+        channel = CHANNELS.index(args[0])
+        r, g, b0, b1 = (int(a) for a in args[1:5])
+        for b in range(b0, b1 + 1):
+            self._fix((r, g, b), channel, "0")
+            self.zero_cells[channel].add(node_index(r, g, b))
+
+    def _read_pin(self, args, line):
+        node = tuple(int(a) for a in args[:3])
+        self.pins[(node_index(*node), CHANNELS.index(args[3]))] = args[4]
+
+    def _read_bound(self, args, line):
+        self.bounds[CHANNELS.index(args[0])] = (float(args[1]), float(args[2]))
+
+    def _read_positive(self, args, line):
+        self.positive[CHANNELS.index(args[0])] = float(args[1])
+
+    def _read_model(self, args, line):
+        self.model[args[0]] = float(args[1])
+
+    def _read_lookup(self, args, line):
+        point = tuple(float(a) for a in args[:3])
+        expected = tuple(None if a == "-" else float(a) for a in args[3:6])
+        self.lookups.append((point, expected))
+
+    def _read_target(self, args, line):
+        self.targets.append((args[0], args[1:-1], float(args[-1])))
+
+    def _read_note(self, args, line):
+        self.notes.append(re.sub(r"^note\s+", "", line))
+
+    def _add_floor(self):
+        for r in range(4):
+            for g in range(4):
+                for b in range(4):
+                    if in_black_floor(r, g, b):
+                        for channel in range(3):
+                            self._fix((r, g, b), channel, self.floor[channel])
+
+    def knob(self, key, default):
+        return self.model.get(key, default)

@@ -1,0 +1,85 @@
+"""The markdown report of one generated look."""
+
+from lookfile import CHANNELS, index_node
+from lookup import tetrahedral
+from metrics import COUNT_KINDS, Measures, tolerance
+
+
+def format_number(kind, value):
+    return "%d" % value if kind in COUNT_KINDS else "%.6f" % value
+
+
+def binding_lines(look, texts):
+    wrong = [(index_node(i), CHANNELS[c]) for (i, c), text in sorted(look.fixed.items())
+             if float(texts[c][i]) != float(text)]
+    lines = ["## Bound nodes", "",
+             "%d bound values checked (entries, named values, black floor, listed zeros): %s." %
+             (len(look.fixed), "all exact" if not wrong else "%d differ: %s" % (len(wrong), wrong)), ""]
+    if look.pins:
+        lines += ["%d values chosen by the look where only the value is stated: %s." %
+                  (len(look.pins), ", ".join("%s at %s = %s" % (CHANNELS[c], index_node(i), v)
+                                              for (i, c), v in sorted(look.pins.items()))), ""]
+    return lines
+
+
+def lookup_lines(look, measures):
+    lines = ["## Lookups", "", "| input | stated | generated | largest difference |", "|---|---|---|---|"]
+    for point, expected in look.lookups:
+        got, _, _ = tetrahedral(measures.values, point)
+        diffs = [abs(g - e) for g, e in zip(got, expected) if e is not None]
+        lines.append("| %s | %s | %s | %.2g |" % (
+            ", ".join("%g" % x for x in point),
+            ", ".join("-" if e is None else "%.6f" % e for e in expected),
+            ", ".join("%.6f" % g for g in got), max(diffs)))
+    return lines + [""]
+
+
+def bound_lines(look, measures):
+    lines = ["## Bounds", "", "| channel | stated min | generated min | at | stated max | generated max | at |",
+             "|---|---|---|---|---|---|---|"]
+    for channel, (low, high) in sorted(look.bounds.items()):
+        v = measures.values[channel]
+        lo, hi = min(v), max(v)
+        at_lo = [index_node(i) for i, x in enumerate(v) if x == lo]
+        at_hi = [index_node(i) for i, x in enumerate(v) if x == hi]
+        lines.append("| %s | %.6f | %.6f | %s | %.6f | %.6f | %s |" % (
+            CHANNELS[channel], low, lo, where(at_lo), high, hi, where(at_hi)))
+    return lines + [""]
+
+
+def where(nodes):
+    return "%s" % (nodes[0],) if len(nodes) == 1 else "%d nodes, first %s" % (len(nodes), nodes[0])
+
+
+def target_lines(look, measures):
+    lines = ["## Stated properties", "",
+             "Counts are met within 1 %, values within 0.002 (percentages within 0.2 points).", "",
+             "| property | stated | generated | difference | met |", "|---|---|---|---|---|"]
+    lines.append("| largest step between neighbours (smoothness) | - | %.6f | - | - |" % measures.m_largest_step())
+    lines.append("| largest second difference along an axis (smoothness) | - | %.6f | - | - |"
+                 % measures.m_max_second_diff())
+    grey = measures.grey_rise()
+    lines.append("| grey axis never falls, rises strictly from node | - | %s | - | - |" %
+                 ("falls somewhere" if grey is None else grey))
+    for kind, args, stated in look.targets:
+        got = measures.measure(kind, args)
+        difference = got - stated
+        met = abs(difference) <= tolerance(kind, stated) + 1e-12
+        lines.append("| %s %s | %s | %s | %s | %s |" % (
+            kind, " ".join(args), format_number(kind, stated), format_number(kind, got),
+            format_number(kind, difference), "yes" if met else "**no**"))
+    return lines + [""]
+
+
+def write_report(look, texts, path):
+    measures = Measures(texts, look.levels)
+    lines = ["# %s" % look.name, "",
+             "Generated from looks/%s by generator/generate_print_looks.py." % look.path.split("/")[-1], ""]
+    lines += binding_lines(look, texts)
+    lines += lookup_lines(look, measures)
+    lines += bound_lines(look, measures)
+    lines += target_lines(look, measures)
+    if look.notes:
+        lines += ["## Stated properties not measured here", ""] + ["- " + note for note in look.notes] + [""]
+    with open(path, "w") as stream:
+        stream.write("\n".join(lines))

@@ -1,0 +1,36 @@
+// Print look: grades the Output image in place through an input table, a 3D colour table blended
+// by the colour amount, and an output table. Alpha is never touched.
+#pragma once
+
+#include <vector>
+
+#include "Lut1D.h"
+#include "PrintLookTable.h"
+#include "ofxsProcessing.h"
+
+class Process3DLUT : public OFX::ImageProcessor {
+ public:
+  // lut3d holds lutSize^3 entries, blue fastest. The tables and the image must outlive the stage;
+  // a bypass table stands for no table.
+  Process3DLUT(OFX::ImageEffect& effect, const std::vector<float3>& lut3d, int lutSize,
+               OFX::Image& dstImage, float mix, const Lut1D& lut1d, const Lut1D& lut1din);
+  ~Process3DLUT() override;
+
+  void multiThreadProcessImages(OfxRectI window) override;
+
+ private:
+  // Runs fn(pixels, count) on the window's part of each row of the image, four floats a pixel,
+  // and stops at the first row start at which the host reports an abort.
+  template <typename Fn>
+  void forEachImageRow(const OfxRectI& window, Fn&& fn) const;
+  void applyInputTable(const OfxRectI& window) const;
+  template <typename OutputLookup>
+  void grade(const OfxRectI& window, OutputLookup output) const;
+
+  std::vector<float3> lut3d;
+  int lutSize;
+  OFX::Image* dstImage;
+  float mix;
+  const Lut1D* lut1d;    // output table
+  const Lut1D* lut1din;  // input table
+};

@@ -1,0 +1,29 @@
+// The separable filter shared by the detail, halation and grain stages. On the CPU a stage runs
+// the vertical pass into a temporary buffer and the horizontal pass from it, each over its own
+// band of rows; taps reaching past the image read the border, never a clamped index.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "PlanarPixel.h"
+
+// Taps for R, G and B; kernel lengths are odd and the filter is centred on the middle tap.
+using ChannelKernels = std::array<std::vector<float>, 3>;
+
+// dst(x, y) = sum over k of K[k] x src(x, y - h + k), h = (kernelLen - 1) / 2, over the
+// rectangle of every plane. Both buffers are addressed with src's layout; src's border must hold
+// at least h rows, and src must not be written while any band may still read it.
+void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
+                     const ChannelKernels& kernels, uint32_t kernelLen);
+
+// dst(x, y) = sum over k of src(x - h + k, y) x K[k], over the rectangle of every plane; taps
+// left and right of the image read src's border columns.
+void convolveRows(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
+                  const ChannelKernels& kernels, uint32_t kernelLen);
+
+// Both passes over one band: input into temp along the columns, then temp into output along the
+// rows. Safe only when nothing writes input while the stage runs.
+void filterBand(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,
+                const OfxRectI& rect, const ChannelKernels& kernels, uint32_t kernelLen);

@@ -1,0 +1,168 @@
+// Driving one plug-in the way a host does. An Effect is a loaded and described
+// plug-in; an Instance is one effect instance in a context, with the images and
+// parameter values a test gives it and the actions it runs.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "ofxImageEffect.h"
+#include "testhost/EffectNode.h"
+#include "testhost/Image.h"
+
+namespace testhost {
+
+class Host;
+class Instance;
+
+enum class Backend { CPU, OpenCL, CUDA };
+// NaN: the host pre-fills the Output before the render so unwritten pixels
+// show; Keep: the Output keeps what the test put there.
+enum class OutputFill { NaN, Keep };
+
+struct RenderRequest {
+  double time = 0.0;
+  std::optional<OfxRectI> window;  // the Source bounds when unset
+  Backend backend = Backend::CPU;
+  OutputFill outputFill = OutputFill::NaN;
+  bool sequential = false;
+  bool interactive = false;
+  bool draft = false;
+};
+
+struct IdentityResult {
+  OfxStatus status = kOfxStatFailed;
+  std::string clip;  // kOfxPropName from the out arguments
+  double time = 0.0;
+};
+
+class Effect {
+ public:
+  Effect(const Effect&) = delete;
+  Effect& operator=(const Effect&) = delete;
+  // Unloads unless unload() ran; destroy the instances first.
+  ~Effect();
+
+  OfxPlugin& plugin() const { return plugin_; }
+  const EffectNode& descriptor() const { return *descriptor_; }
+
+  // kOfxImageEffectActionDescribeInContext, once per context; later calls
+  // return the first status.
+  OfxStatus describeInContext(const std::string& context);
+  // Throws std::out_of_range when the context was not described successfully.
+  const EffectNode& contextDescriptor(const std::string& context) const;
+
+  // Describes the context if needed, then kOfxActionCreateInstance. Null when
+  // either failed (its status in *status).
+  std::unique_ptr<Instance> createInstance(const std::string& context, OfxStatus* status = nullptr);
+
+  OfxStatus unload();
+
+ private:
+  friend class Host;
+  Effect(Host& host, OfxPlugin& plugin, const std::string& bundlePath);
+  OfxStatus describe();
+
+  Host& host_;
+  OfxPlugin& plugin_;
+  std::unique_ptr<EffectNode> descriptor_;
+  std::map<std::string, std::unique_ptr<EffectNode>> contexts_;
+  std::map<std::string, OfxStatus> contextStatus_;
+  bool loaded_ = true;
+};
+
+class RenderBinding;
+
+class Instance : private InstanceServices {
+ public:
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+  // Destroys the plug-in instance unless destroy() ran.
+  ~Instance() override;
+
+  const EffectNode& node() const { return *node_; }
+  const PropertySet& props() const { return node_->props(); }
+  const std::string& context() const { return context_; }
+
+  // Images: the Source image, and the Output's bounds and first contents. Without
+  // an Output of its own the Output takes the Source bounds at each render.
+  void setSourceImage(Image image) { source_ = std::move(image); }
+  void setOutputImage(Image image);
+  const Image& sourceImage() const { return source_; }
+  const Image& outputImage() const { return output_; }
+  // Clip state the host would report: pixel depth and components (an Output of
+  // another kind still carries float RGBA storage), connection, and whether an
+  // image can be fetched at all.
+  void setClipFormat(const std::string& clip, const std::string& pixelDepth, const std::string& components);
+  void setClipConnected(const std::string& clip, bool connected);
+  void setClipHasImage(const std::string& clip, bool hasImage);
+
+  // Parameter values; std::invalid_argument for an unknown name or a value of
+  // the wrong kind.
+  void setParam(const std::string& name, double value);
+  void setParamKeys(const std::string& name, std::map<double, double> keys);
+  void setChoice(const std::string& name, int value);
+  double paramValue(const std::string& name, double time = 0.0) const;
+
+  // Abort: the flag, or the poll callback (called serialised with the number of
+  // polls since the render started) answering true.
+  void setAbort(bool abort) { abortFlag_ = abort; }
+  void setAbortPoll(std::function<bool(int pollIndex)> poll);
+  int abortPolls() const { return abortPolls_; }
+
+  // Actions.
+  OfxStatus render(const RenderRequest& request);
+  IdentityResult isIdentity(double time, std::optional<OfxRectI> window = std::nullopt);
+  OfxStatus beginInstanceChanged(const std::string& reason = kOfxChangeUserEdited);
+  OfxStatus instanceChanged(const std::string& type, const std::string& name,
+                            const std::string& reason = kOfxChangeUserEdited, double time = 0.0);
+  OfxStatus endInstanceChanged(const std::string& reason = kOfxChangeUserEdited);
+  // Begin, changed and end for one parameter; the status of the change itself,
+  // unless begin or end failed.
+  OfxStatus paramChanged(const std::string& name, const std::string& reason = kOfxChangeUserEdited,
+                         double time = 0.0);
+  OfxStatus destroy();
+
+  // Images the plug-in fetched and has not released yet.
+  int outstandingImages() const;
+
+ private:
+  friend class Effect;
+  Instance(Host& host, OfxPlugin& plugin, const EffectNode& description, const std::string& context);
+  OfxStatus create();
+
+  OfxStatus getImage(const Clip& clip, OfxTime time, OfxPropertySetHandle* image) override;
+  OfxStatus regionOfDefinition(const Clip& clip, OfxRectD* bounds) override;
+  int pollAbort() override;
+
+  OfxStatus callAction(const char* action, PropertySet* inArgs, PropertySet* outArgs = nullptr);
+  OfxStatus callWithReason(const char* action, const std::string& reason);
+  Clip& clip(const std::string& name) const;
+  Param& valuedParam(const std::string& name, bool choice) const;
+  const Image* imageOf(const Clip& clip) const;
+  void prepareOutput(const RenderRequest& request);
+  void fillRenderArgs(PropertySet& args, const RenderRequest& request, const RenderBinding& binding) const;
+
+  Host& host_;
+  OfxPlugin& plugin_;
+  std::string context_;
+  std::unique_ptr<EffectNode> node_;
+  Image source_;
+  Image output_;
+  bool outputFromTest_ = false;
+  std::set<std::string> clipsWithoutImage_;
+  const RenderBinding* binding_ = nullptr;
+  std::atomic<bool> abortFlag_{false};
+  std::atomic<int> abortPolls_{0};
+  std::function<bool(int)> abortPoll_;
+  std::mutex abortMutex_;
+  bool alive_ = false;
+};
+
+}  // namespace testhost

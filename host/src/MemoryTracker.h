@@ -1,0 +1,47 @@
+// Host memory handed to the plug-in through the image effect suite (image
+// memory, lockable, its handle distinct from its data) and the memory suite, counted so tests can check that every
+// block was freed and unlocked.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "ofxImageEffect.h"
+#include "testhost/Host.h"
+
+namespace testhost {
+
+class MemoryTracker {
+ public:
+  OfxStatus allocImage(size_t bytes, OfxImageMemoryHandle* handle);
+  OfxStatus freeImage(OfxImageMemoryHandle handle);
+  OfxStatus lockImage(OfxImageMemoryHandle handle, void** data);
+  OfxStatus unlockImage(OfxImageMemoryHandle handle);
+  OfxStatus alloc(size_t bytes, void** data);
+  OfxStatus free(void* data);
+
+  MemoryStats imageStats() const;
+  MemoryStats plainStats() const;
+
+ private:
+  struct FreeDeleter {
+    void operator()(void* data) const { std::free(data); }
+  };
+  using Block = std::unique_ptr<void, FreeDeleter>;
+  struct ImageBlock {
+    Block data;
+    int locks = 0;
+  };
+  ImageBlock* findImage(OfxImageMemoryHandle handle);
+
+  mutable std::mutex mutex_;
+  std::map<OfxImageMemoryHandle, std::unique_ptr<ImageBlock>> imageBlocks_;
+  std::map<void*, Block> plainBlocks_;
+  int imageAllocations_ = 0;
+  int plainAllocations_ = 0;
+};
+
+}  // namespace testhost

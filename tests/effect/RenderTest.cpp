@@ -1,0 +1,153 @@
+#include <cmath>
+#include <cstring>
+
+#include "ColorCurves.h"
+#include "EffectFixture.h"
+#include "testhost/Image.h"
+
+namespace {
+
+// A small frame with a ramp, colour and a bright highlight, in Kessa4 code values.
+testhost::Image smallChart(int width, int height) {
+  testhost::Image image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const float ramp = 0.005f * std::exp2(10.0f * static_cast<float>(x) / static_cast<float>(width));
+      const float tint = static_cast<float>(y) / static_cast<float>(height);
+      const bool highlight = std::abs(x - width / 2) < 2 && std::abs(y - height / 2) < 2;
+      const float r = highlight ? 120.0f : ramp * (0.5f + tint);
+      const float g = highlight ? 120.0f : ramp;
+      const float b = highlight ? 120.0f : ramp * (1.5f - tint);
+      image.set(
+          x, y,
+          {kessa4Encode(r, 800.0f), kessa4Encode(g, 800.0f), kessa4Encode(b, 800.0f), 0.25f + 0.5f * tint});
+    }
+  return image;
+}
+
+struct Look {
+  int negStock = 0, printStock = 0, colorSpaceTransform = 0;
+  double weave = 0.0, color = 1.0;
+};
+
+OfxStatus render(testhost::Instance& instance, const Look& look, const testhost::Image& source,
+                 double time = 3.0) {
+  instance.setChoice("negStock", look.negStock);
+  instance.setChoice("printStock", look.printStock);
+  instance.setChoice("colorSpaceTransform", look.colorSpaceTransform);
+  instance.setParam("weave", look.weave);
+  instance.setParam("color", look.color);
+  instance.setSourceImage(source);
+  testhost::RenderRequest request;
+  request.time = time;
+  return instance.render(request);
+}
+
+// Empty when every pixel is finite and keeps the Source alpha; else the first bad pixel.
+std::string firstBadPixel(const testhost::Image& out, const testhost::Image& source) {
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) {
+      const float* p = out.pixel(x, y);
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) ||
+          p[3] != source.pixel(x, y)[3])
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") = " + std::to_string(p[0]) +
+               " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " + std::to_string(p[3]);
+    }
+  return {};
+}
+
+bool sameImage(const testhost::Image& a, const testhost::Image& b) {
+  return a.byteCount() == b.byteCount() && std::memcmp(a.data(), b.data(), a.byteCount()) == 0;
+}
+
+TEST(Render, EveryLookRendersFinitePixelsWithTheSourceAlpha) {
+  EffectFixture fixture;
+  testhost::Instance& instance = fixture.instance();
+  const testhost::Image source = smallChart(48, 32);
+  for (int negStock = 0; negStock < 4; ++negStock)
+    for (int printStock = 0; printStock < 5; ++printStock)
+      for (int space = 0; space < 4; ++space)
+        for (double weave : {0.0, 1.0}) {
+          SCOPED_TRACE(testing::Message()
+                       << negStock << "/" << printStock << "/" << space << " weave " << weave);
+          ASSERT_EQ(render(instance, {negStock, printStock, space, weave}, source), kOfxStatOK);
+          ASSERT_EQ(firstBadPixel(instance.outputImage(), source), "");
+        }
+  EXPECT_EQ(fixture.host().imageMemoryStats().liveBlocks, 0);
+  EXPECT_EQ(instance.outstandingImages(), 0);
+}
+
+TEST(Render, OneAndSixteenThreadsGiveIdenticalOutput) {
+  const testhost::Image source = smallChart(320, 200);
+  for (double weave : {0.0, 0.8}) {
+    testhost::Image results[2];
+    for (unsigned threads : {1u, 16u}) {
+      testhost::HostOptions options;
+      options.cpuCount = threads;
+      EffectFixture fixture(options);
+      ASSERT_EQ(render(fixture.instance(), {1, 2, 0, weave}, source), kOfxStatOK);
+      results[threads == 16] = fixture.instance().outputImage();
+    }
+    EXPECT_TRUE(sameImage(results[0], results[1])) << "weave " << weave;
+  }
+}
+
+TEST(Render, SameFrameTwiceGivesTheSameGrain) {
+  EffectFixture fixture;
+  testhost::Instance& instance = fixture.instance();
+  const testhost::Image source = smallChart(64, 40);
+  ASSERT_EQ(render(instance, {}, source, 12.9), kOfxStatOK);
+  const testhost::Image first = instance.outputImage();
+  ASSERT_EQ(render(instance, {}, source, 12.2), kOfxStatOK);
+  EXPECT_TRUE(sameImage(first, instance.outputImage()));
+  ASSERT_EQ(render(instance, {}, source, 13.0), kOfxStatOK);
+  EXPECT_FALSE(sameImage(first, instance.outputImage()));
+  EXPECT_EQ(render(instance, {}, source, -1.0), kOfxStatOK);
+}
+
+TEST(Render, UnsupportedStocksFailAndLeaveTheOutput) {
+  struct Case {
+    int negStock, printStock;
+  } cases[] = {{4, 0}, {-1, 0}, {0, 5}, {0, -1}};
+  EffectFixture fixture;
+  testhost::Instance& instance = fixture.instance();
+  for (const Case& c : cases) {
+    EXPECT_EQ(render(instance, {c.negStock, c.printStock}, smallChart(16, 8)), kOfxStatFailed);
+    EXPECT_TRUE(std::isnan(instance.outputImage().pixel(3, 3)[0]));
+    EXPECT_EQ(fixture.host().imageMemoryStats().liveBlocks, 0);
+  }
+}
+
+TEST(Render, AbortFromTheStartLeavesTheOutputAsHanded) {
+  EffectFixture fixture;
+  testhost::Instance& instance = fixture.instance();
+  instance.setAbort(true);
+  ASSERT_EQ(render(instance, {}, smallChart(32, 16)), kOfxStatOK);
+  const testhost::Image& out = instance.outputImage();
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) ASSERT_TRUE(std::isnan(out.pixel(x, y)[0]));
+}
+
+TEST(Render, AbortAtThePrintLookSkipsOnlyThatStep) {
+  const testhost::Image source = smallChart(32, 16);
+  EffectFixture fixture;
+  testhost::Instance& instance = fixture.instance();
+  ASSERT_EQ(render(instance, {0, 0, 0, 0.0, 0.0}, source), kOfxStatOK);
+  const testhost::Image ungraded = instance.outputImage();
+  // Before the print look: one poll per step and one per row of the two conversions.
+  const int pollsBeforePrintLook = 6 + 2 * source.height();
+  instance.setAbortPoll([&](int poll) { return poll >= pollsBeforePrintLook; });
+  ASSERT_EQ(render(instance, {}, source), kOfxStatOK);
+  EXPECT_TRUE(sameImage(ungraded, instance.outputImage()));
+}
+
+TEST(Render, GpuRequestsAreRefusedUntilTheGpuPathsExist) {
+  EffectFixture fixture;
+  testhost::Instance& instance = fixture.instance();
+  instance.setSourceImage(smallChart(16, 8));
+  testhost::RenderRequest request;
+  request.backend = testhost::Backend::CUDA;
+  EXPECT_EQ(instance.render(request), kOfxStatErrUnsupported);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "ProcessIMFilter.h"
+
+#include <gtest/gtest.h>
+
+#include "EngineReference.h"
+#include "InProcessHost.h"
+
+namespace {
+
+struct FilterCase {
+  const char* name;
+  int width;
+  int height;
+  int border;
+  uint32_t kernelLen;
+  OfxRectI rect;
+};
+
+std::ostream& operator<<(std::ostream& os, const FilterCase& c) { return os << c.name; }
+
+const FilterCase kFilterCases[] = {
+    {"WholeImage", 23, 17, 5, 11, {0, 0, 23, 17}},
+    {"Band", 23, 17, 5, 11, {0, 6, 23, 10}},
+    {"Rectangle", 30, 12, 7, 15, {3, 2, 29, 11}},
+    {"WiderThanAStrip", 1100, 3, 2, 5, {0, 0, 1100, 3}},
+    {"OnePixel", 1, 1, 3, 7, {0, 0, 1, 1}},
+    {"SingleTap", 9, 6, 0, 1, {0, 0, 9, 6}},
+    {"NoTaps", 9, 6, 1, 0, {1, 1, 8, 5}},
+};
+
+class SeparableFilterTest : public ::testing::TestWithParam<FilterCase> {
+ protected:
+  std::unique_ptr<PlanarPixel> make(const FilterCase& c) {
+    return PlanarPixelCPU::create(host.effect(), c.width, c.height, c.border);
+  }
+  InProcessHost host;
+};
+
+TEST_P(SeparableFilterTest, ColumnsPassSumsTapsInOrderOverTheRectangleOnly) {
+  const FilterCase& fc = GetParam();
+  const Taps taps = makeTaps(fc.kernelLen);
+  Planes src(fc.width, fc.height, fc.border);
+  Planes dst(fc.width, fc.height, fc.border);
+  src.fillRandom(1, -1.0f, 3.0f);
+  dst.fillRandom(2, -1.0f, 1.0f);
+  auto srcBuffer = make(fc);
+  auto dstBuffer = make(fc);
+  src.storeInto(*srcBuffer);
+  dst.storeInto(*dstBuffer);
+
+  convolveColumns(*dstBuffer, *srcBuffer, fc.rect, taps, fc.kernelLen);
+
+  columnsReference(dst, src, fc.rect, taps, fc.kernelLen);
+  EXPECT_TRUE(sameBits(dst, *dstBuffer));
+  EXPECT_TRUE(sameBits(src, *srcBuffer));
+}
+
+TEST_P(SeparableFilterTest, RowsPassSumsTapsInOrderOverTheRectangleOnly) {
+  const FilterCase& fc = GetParam();
+  const Taps taps = makeTaps(fc.kernelLen);
+  Planes src(fc.width, fc.height, fc.border);
+  Planes dst(fc.width, fc.height, fc.border);
+  src.fillRandom(3, -1.0f, 3.0f);
+  dst.fillRandom(4, -1.0f, 1.0f);
+  auto srcBuffer = make(fc);
+  auto dstBuffer = make(fc);
+  src.storeInto(*srcBuffer);
+  dst.storeInto(*dstBuffer);
+
+  convolveRows(*dstBuffer, *srcBuffer, fc.rect, taps, fc.kernelLen);
+
+  rowsReference(dst, src, fc.rect, taps, fc.kernelLen);
+  EXPECT_TRUE(sameBits(dst, *dstBuffer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeparableFilterTest, ::testing::ValuesIn(kFilterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SeparableFilterSpecialTest : public ::testing::Test {
+ protected:
+  InProcessHost host;
+};
+
+TEST_F(SeparableFilterSpecialTest, SingleTapScalesEveryPixel) {
+  auto src = PlanarPixelCPU::create(host.effect(), 5, 4, 0);
+  auto tmp = PlanarPixelCPU::create(host.effect(), 5, 4, 0);
+  auto dst = PlanarPixelCPU::create(host.effect(), 5, 4, 0);
+  Planes in(5, 4, 0);
+  in.fillRandom(9, -4.0f, 4.0f);
+  in.storeInto(*src);
+  const Taps taps{{{0.75f}, {-2.0f}, {1.0f}}};
+
+  filterBand(*dst, *tmp, *src, {0, 0, 5, 4}, taps, 1);
+
+  Planes expected = in;
+  for (int c = 0; c < 3; ++c)
+    for (float& v : expected.data[c]) v = (taps[c][0] * v) * taps[c][0];
+  EXPECT_TRUE(sameBits(expected, *dst));
+}
+
+// Products of zero samples and negative taps are -0; the sum starts at +0 and so stays +0.
+TEST_F(SeparableFilterSpecialTest, ZeroImageWithNegativeTapsGivesPositiveZero) {
+  auto src = PlanarPixelCPU::create(host.effect(), 4, 3, 1);
+  auto dst = PlanarPixelCPU::create(host.effect(), 4, 3, 1);
+  Planes zero(4, 3, 1);
+  zero.storeInto(*src);
+  zero.storeInto(*dst);
+  const Taps taps{{{-0.25f, -0.5f, -0.25f}, {-1.0f, 0.0f, -1.0f}, {-0.5f, -0.5f, -0.5f}}};
+
+  convolveColumns(*dst, *src, {0, 0, 4, 3}, taps, 3);
+  EXPECT_TRUE(sameBits(zero, *dst));
+  convolveRows(*dst, *src, {0, 0, 4, 3}, taps, 3);
+  EXPECT_TRUE(sameBits(zero, *dst));
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What a look description states of its table: the values that must hold
+// exactly and the lookups with their stated results.
+struct LookDescription {
+  struct Lookup {
+    std::array<float, 3> input;
+    std::array<std::optional<float>, 3> expected;
+  };
+
+  std::string tableName;
+  int levels = 65535;
+  bool hasBlackFloor = false;
+  // (entry index, channel) -> the float nearest to the stated six-decimal value.
+  std::map<std::pair<int, int>, float> boundValues;
+  std::vector<Lookup> lookups;
+};
+
+LookDescription readLookDescription(const std::string& path);
+
+int nodeIndex(int r, int g, int b);
+bool inBlackFloor(int r, int g, int b);

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "LookDescription.h"
+#include "PrintLookTable.h"
+
+namespace {
+
+constexpr int kEntryCount = kPrintLookSize * kPrintLookSize * kPrintLookSize;
+
+float channelOf(const float3& entry, int channel) {
+  return channel == 0 ? entry.x : channel == 1 ? entry.y : entry.z;
+}
+
+// Tetrahedral interpolation as the print look stage performs it: clamp (NaN as 0),
+// lower corner and fractions, the four corners chosen by the order of the fractions.
+std::array<float, 3> tetrahedralLookup(const PrintLookTable& table, std::array<float, 3> rgb) {
+  const float s = static_cast<float>(kPrintLookSize - 1);
+  std::array<int, 3> lower{};
+  std::array<float, 3> fraction{};
+  for (int c = 0; c < 3; ++c) {
+    const float v = std::isnan(rgb[c]) ? 0.0f : std::min(std::max(rgb[c], 0.0f), 1.0f);
+    lower[c] = static_cast<int>(v * s);
+    fraction[c] = std::fma(v, s, -static_cast<float>(lower[c]));
+  }
+  const float fr = fraction[0], fg = fraction[1], fb = fraction[2];
+  const bool crg = fr > fg, cgb = fg > fb, crb = fr > fb, cbr = fb > fr, cbg = fb > fg;
+  const int i0 = crg && (cgb || crb), i1 = !crg && !cbg, i2 = 1 - (i0 || i1);
+  const int i3 = crg || !(cbg || cbr), i4 = !crg || cgb, i5 = 1 - (i3 && i4);
+  const float fmax = std::max({fr, fg, fb}), fmin = std::min({fr, fg, fb});
+  const float fmid = fr + fg + fb - fmax - fmin;
+  const float w0 = 1 - fmax, w1 = fmax - fmid, w2 = fmid - fmin, w3 = fmin;
+  const auto at = [&](int dr, int dg, int db) {
+    const int top = kPrintLookSize - 1;
+    return table[nodeIndex(std::min(lower[0] + dr, top), std::min(lower[1] + dg, top),
+                           std::min(lower[2] + db, top))];
+  };
+  const float3 lut0 = at(0, 0, 0), lut1 = at(i0, i1, i2), lut2 = at(i3, i4, i5), lut3 = at(1, 1, 1);
+  std::array<float, 3> out{};
+  for (int c = 0; c < 3; ++c) {
+    out[c] = std::fma(w0, channelOf(lut0, c),
+                      std::fma(w1, channelOf(lut1, c), std::fma(w2, channelOf(lut2, c), w3 * channelOf(lut3, c))));
+  }
+  return out;
+}
+
+bool onNode(const std::array<float, 3>& input) {
+  return std::all_of(input.begin(), input.end(), [](float v) {
+    const float position = std::min(std::max(v, 0.0f), 1.0f) * (kPrintLookSize - 1);
+    return position == std::floor(position);
+  });
+}
+
+struct LookCase {
+  const char* file;
+  const char* tableName;
+  const PrintLookTable* table;
+};
+
+const LookCase kLooks[] = {
+    {"premiere_tamra3.look", "printLookPremiereTamra3", &printLookPremiereTamra3},
+    {"premiere_tamra4.look", "printLookPremiereTamra4", &printLookPremiereTamra4},
+    {"classic_tamra3.look", "printLookClassicTamra3", &printLookClassicTamra3},
+    {"classic_tamra4.look", "printLookClassicTamra4", &printLookClassicTamra4},
+    {"live_tamra3.look", "printLookLiveTamra3", &printLookLiveTamra3},
+    {"live_tamra4.look", "printLookLiveTamra4", &printLookLiveTamra4},
+    {"reversal_tamra3.look", "printLookReversalTamra3", &printLookReversalTamra3},
+    {"reversal_tamra4.look", "printLookReversalTamra4", &printLookReversalTamra4},
+    {"bleachbypass_tamra3.look", "printLookBleachBypassTamra3", &printLookBleachBypassTamra3},
+    {"bleachbypass_tamra4.look", "printLookBleachBypassTamra4", &printLookBleachBypassTamra4},
+};
+
+class PrintLookTableTest : public ::testing::TestWithParam<LookCase> {
+ protected:
+  void SetUp() override { look_ = readLookDescription(std::string(PRINTLOOK_LOOKS_DIR) + "/" + GetParam().file); }
+
+  const PrintLookTable& table() const { return *GetParam().table; }
+
+  LookDescription look_;
+};
+
+TEST_P(PrintLookTableTest, DescriptionNamesThisTable) { EXPECT_EQ(look_.tableName, GetParam().tableName); }
+
+TEST_P(PrintLookTableTest, HoldsExactlyOneEntryPerNode) {
+  EXPECT_EQ(table().size(), static_cast<size_t>(kEntryCount));
+  EXPECT_EQ(table().capacity(), table().size());
+}
+
+TEST_P(PrintLookTableTest, BoundValuesHoldExactly) {
+  ASSERT_FALSE(look_.boundValues.empty());
+  for (const auto& [key, expected] : look_.boundValues) {
+    const auto [index, channel] = key;
+    EXPECT_EQ(channelOf(table()[index], channel), expected)
+        << "entry " << index / 1089 << ", " << index / 33 % 33 << ", " << index % 33 << " channel " << channel;
+  }
+}
+
+TEST_P(PrintLookTableTest, EveryValueIsACodeValueBelowOne) {
+  // A six-decimal rounding of n / levels lies within 0.5e-6 of it; the float
+  // nearest to that decimal adds at most a few e-8.
+  const double margin = 0.56e-6 * look_.levels;
+  for (const float3& entry : table()) {
+    for (int channel = 0; channel < 3; ++channel) {
+      const float v = channelOf(entry, channel);
+      ASSERT_TRUE(std::isfinite(v));
+      ASSERT_GE(v, 0.0f);
+      ASSERT_LT(v, 1.0f);
+      ASSERT_FALSE(std::signbit(v));
+      const double code = static_cast<double>(v) * look_.levels;
+      ASSERT_LE(std::abs(code - std::round(code)), margin) << v;
+    }
+  }
+}
+
+TEST_P(PrintLookTableTest, StatedLookupsHold) {
+  for (const auto& lookup : look_.lookups) {
+    const auto result = tetrahedralLookup(table(), lookup.input);
+    // On a node the lookup returns the entry itself; between nodes the stated
+    // six-decimal result is itself rounded.
+    const float tolerance = onNode(lookup.input) ? 0.0f : 2e-6f;
+    for (int c = 0; c < 3; ++c) {
+      if (lookup.expected[c]) {
+        EXPECT_NEAR(result[c], *lookup.expected[c], tolerance)
+            << "input " << lookup.input[0] << ", " << lookup.input[1] << ", " << lookup.input[2] << " channel " << c;
+      }
+    }
+  }
+}
+
+TEST_P(PrintLookTableTest, GreyBetweenNodesInterpolatesTheDiagonal) {
+  for (const int node : {0, 7, 16, 31}) {
+    const float t = 0.25f;
+    const float v = (static_cast<float>(node) + t) / (kPrintLookSize - 1);
+    const auto result = tetrahedralLookup(table(), {v, v, v});
+    const float3 lower = table()[nodeIndex(node, node, node)];
+    const float3 upper = table()[nodeIndex(node + 1, node + 1, node + 1)];
+    for (int c = 0; c < 3; ++c) {
+      const float expected = (1 - t) * channelOf(lower, c) + t * channelOf(upper, c);
+      EXPECT_NEAR(result[c], expected, 1e-6f) << "node " << node << " channel " << c;
+    }
+  }
+}
+
+TEST_P(PrintLookTableTest, BlackFloorHoldsOnlyOnItsBlock) {
+  if (!look_.hasBlackFloor) {
+    GTEST_SKIP() << "this look has no black floor";
+  }
+  const float3 black = table()[0];
+  const auto isBlack = [&](const float3& e) { return e.x == black.x && e.y == black.y && e.z == black.z; };
+  for (int index = 0; index < kEntryCount; ++index) {
+    const int r = index / 1089, g = index / 33 % 33, b = index % 33;
+    EXPECT_EQ(isBlack(table()[index]), inBlackFloor(r, g, b)) << r << ", " << g << ", " << b;
+  }
+  // Grey inputs up to node 2 read the floor, exactly on the nodes and within
+  // rounding of the interpolation between them.
+  for (const float v : {0.0f, 0.01f, 0.03125f, 0.05f, 0.0625f}) {
+    const auto result = tetrahedralLookup(table(), {v, v, v});
+    EXPECT_FLOAT_EQ(result[0], black.x);
+    EXPECT_FLOAT_EQ(result[1], black.y);
+    EXPECT_FLOAT_EQ(result[2], black.z);
+  }
+}
+
+TEST_P(PrintLookTableTest, OutOfRangeAndNanInputsReadTheClampedNode) {
+  const float nan = std::nanf("");
+  const struct {
+    std::array<float, 3> input;
+    int r, g, b;
+  } cases[] = {
+      {{-1.0f, -1.0f, -1.0f}, 0, 0, 0},   {{2.0f, 2.0f, 2.0f}, 32, 32, 32}, {{1.5f, 2.0f, 1.0f}, 32, 32, 32},
+      {{1.2f, -0.1f, 0.5f}, 32, 0, 16},   {{nan, 1.0f, nan}, 0, 32, 0},     {{nan, nan, nan}, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto result = tetrahedralLookup(table(), c.input);
+    const float3 entry = table()[nodeIndex(c.r, c.g, c.b)];
+    EXPECT_EQ(result[0], entry.x);
+    EXPECT_EQ(result[1], entry.y);
+    EXPECT_EQ(result[2], entry.z);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLooks, PrintLookTableTest, ::testing::ValuesIn(kLooks),
+                         [](const ::testing::TestParamInfo<LookCase>& info) {
+                           return std::string(info.param.tableName);
+                         });
+
+TEST(PrintLookKeyScheme, EachStockAndGenerationHasItsOwnTable) {
+  const PrintLookTable* const tamra3[] = {&printLookPremiereTamra3, &printLookClassicTamra3, &printLookLiveTamra3,
+                                          &printLookReversalTamra3, &printLookBleachBypassTamra3};
+  const PrintLookTable* const tamra4[] = {&printLookPremiereTamra4, &printLookClassicTamra4, &printLookLiveTamra4,
+                                          &printLookReversalTamra4, &printLookBleachBypassTamra4};
+  std::set<const PrintLookTable*> seen;
+  for (int stock = 0; stock < 5; ++stock) {
+    for (const int space : {0, 1}) {
+      EXPECT_EQ(findPrintLookTable(stock, space), tamra4[stock]) << stock << ", " << space;
+    }
+    for (const int space : {2, 3}) {
+      EXPECT_EQ(findPrintLookTable(stock, space), tamra3[stock]) << stock << ", " << space;
+    }
+    seen.insert(tamra3[stock]);
+    seen.insert(tamra4[stock]);
+  }
+  EXPECT_EQ(seen.size(), 10u);
+}
+
+TEST(PrintLookKeyScheme, OtherIoSpacesSelectTamra4) {
+  for (const int space : {-1, 4, 100, -2147483647 - 1}) {
+    EXPECT_EQ(findPrintLookTable(0, space), &printLookPremiereTamra4) << space;
+    EXPECT_EQ(findPrintLookTable(4, space), &printLookBleachBypassTamra4) << space;
+  }
+}
+
+TEST(PrintLookKeyScheme, UnknownPrintStockHasNoTable) {
+  for (const int stock : {5, -1, 100}) {
+    for (const int space : {0, 2}) {
+      EXPECT_EQ(findPrintLookTable(stock, space), nullptr) << stock << ", " << space;
+    }
+  }
+}
+
+TEST(PrintLookKeyScheme, NoTwoTablesAreEqual) {
+  for (size_t i = 0; i < std::size(kLooks); ++i) {
+    for (size_t j = i + 1; j < std::size(kLooks); ++j) {
+      const auto& a = *kLooks[i].table;
+      const auto& b = *kLooks[j].table;
+      EXPECT_FALSE(std::equal(a.begin(), a.end(), b.begin(), [](const float3& x, const float3& y) {
+        return x.x == y.x && x.y == y.y && x.z == y.z;
+      })) << kLooks[i].tableName << " and " << kLooks[j].tableName;
+    }
+  }
+}
+
+}  // namespace
