@@ -57,7 +57,9 @@ void copyRect(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& re
   });
 }
 
-void PlanarPixel::fillBorderColumns(const PlanarPixel& source) { fillColumnsFrom(*this, source); }
+void PlanarPixel::fillBorderColumns(const PlanarPixel& source) {
+  fillColumnsFrom(*this, source);
+}
 
 void PlanarPixel::extendEdges() {
   fillColumnsFrom(*this, *this);
@@ -96,7 +98,9 @@ PlanarPixelCPU::PlanarPixelCPU(OFX::ImageEffect& effect, int width, int height, 
   }
 }
 
-PlanarPixelCPU::~PlanarPixelCPU() { release(); }
+PlanarPixelCPU::~PlanarPixelCPU() {
+  release();
+}
 
 // Unlocks the planes in order and frees them in reverse order.
 void PlanarPixelCPU::release() {

@@ -2,8 +2,9 @@
 
 #include "StageRows.h"
 
-ProcessConvertFromPlanarAlpha::ProcessConvertFromPlanarAlpha(OFX::ImageEffect& effect, const PlanarPixel& planar,
-                                                             OFX::Image* dstImage, OFX::Image* alphaImage)
+ProcessConvertFromPlanarAlpha::ProcessConvertFromPlanarAlpha(OFX::ImageEffect& effect,
+                                                             const PlanarPixel& planar, OFX::Image* dstImage,
+                                                             OFX::Image* alphaImage)
     : OFX::ImageProcessor(effect), src(planar), dstImage(dstImage), alphaImage(alphaImage) {}
 
 ProcessConvertFromPlanarAlpha::~ProcessConvertFromPlanarAlpha() = default;

@@ -38,20 +38,32 @@ float samplePosition(int p, float extent, float zoom, int32_t border, float cent
                             static_cast<double>(centre));
 }
 
-// Rows outer, columns inner; each tap weighs the horizontal weight by the vertical one, and the
-// weight total normalises the sum.
-float resample(const float* plane, const AxisTaps& columns, const AxisTaps& rows) {
-  float sum = 0.0f;
-  float total = 0.0f;
+// Resamples kCount neighbouring pixels of one row together, so that their independent sums
+// overlap; each pixel still adds its taps rows outer, columns inner, weighing the horizontal
+// weight by the vertical one, and its weight total normalises its sum.
+template <size_t kCount>
+void resampleRun(const float* plane, const AxisTaps* columns, const AxisTaps& rows, float* out) {
+  float sum[kCount] = {};
+  float total[kCount] = {};
   for (int j = 0; j < kTaps; ++j) {
     const float* row = plane + rows.offset[j];
-    for (int i = 0; i < kTaps; ++i) {
-      const float w = columns.weight[i] * rows.weight[j];
-      sum += w * row[columns.offset[i]];
-      total += w;
-    }
+    const float wy = rows.weight[j];
+    for (int i = 0; i < kTaps; ++i)
+      for (size_t p = 0; p < kCount; ++p) {
+        const float w = columns[p].weight[i] * wy;
+        sum[p] += w * row[columns[p].offset[i]];
+        total[p] += w;
+      }
   }
-  return sum / total;
+  for (size_t p = 0; p < kCount; ++p) out[p] = sum[p] / total[p];
+}
+
+constexpr size_t kRun = 4;
+
+void resampleRow(const float* plane, const std::vector<AxisTaps>& columns, const AxisTaps& rows, float* out) {
+  const size_t count = columns.size();
+  size_t x = 0;
+  for (; x < count; ++x) resampleRun<1>(plane, &columns[x], rows, out + x);
 }
 
 }  // namespace
@@ -91,13 +103,10 @@ void ProcessPixelInterpolate::multiThreadProcessImages(OfxRectI window) {
   // Positions follow the window coordinates while stores are relative to the Source bounds;
   // both agree for the full-frame images the render works on.
   const OfxRectI rect = bufferRect(window, srcBounds);
-  const size_t count = columns.size();
   for (int c = 0; c < 3; ++c) {
     const float* plane = src.cpuPlane(c);
-    for (int y = rect.y1; y < rect.y2; ++y) {
-      const AxisTaps& rowTaps = rows[static_cast<size_t>(y - rect.y1)];
-      float* out = dst.cpuPlane(c) + dst.indexOf(static_cast<uint32_t>(rect.x1), static_cast<uint32_t>(y));
-      for (size_t i = 0; i < count; ++i) out[i] = resample(plane, columns[i], rowTaps);
-    }
+    for (int y = rect.y1; y < rect.y2; ++y)
+      resampleRow(plane, columns, rows[static_cast<size_t>(y - rect.y1)],
+                  dst.cpuPlane(c) + dst.indexOf(static_cast<uint32_t>(rect.x1), static_cast<uint32_t>(y)));
   }
 }

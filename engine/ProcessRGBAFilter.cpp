@@ -1,9 +1,8 @@
 #include "ProcessRGBAFilter.h"
 
 ProcessRGBAFilter::ProcessRGBAFilter(OFX::ImageEffect& effect, const ChannelKernels& kernels,
-                                     uint16_t kernelLen, const PlanarPixel& input,
-                                     const PlanarPixel& output, const PlanarPixel& temp,
-                                     const OfxRectI* srcBounds)
+                                     uint16_t kernelLen, const PlanarPixel& input, const PlanarPixel& output,
+                                     const PlanarPixel& temp, const OfxRectI* srcBounds)
     : OFX::ImageProcessor(effect),
       kernels(kernels),
       kernelLen(kernelLen),

@@ -36,7 +36,8 @@ void ProcessRGBAFilterSharpen::convertInputShare(const OfxRectI& band) {
   const int64_t windowRows = _renderWindow.y2 - _renderWindow.y1;
   const int64_t imageRows = input.imageHeight();
   const OfxRectI rows{0, static_cast<int>((band.y1 - _renderWindow.y1) * imageRows / windowRows),
-                      input.imageWidth(), static_cast<int>((band.y2 - _renderWindow.y1) * imageRows / windowRows)};
+                      input.imageWidth(),
+                      static_cast<int>((band.y2 - _renderWindow.y1) * imageRows / windowRows)};
   if (!inputLut->isLinRange) {
     input.applyLut(rows, inputLut->table.data());
     return;

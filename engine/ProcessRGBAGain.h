@@ -14,10 +14,10 @@ class ProcessRGBAGain : public OFX::ImageProcessor {
 
   void multiThreadProcessImages(OfxRectI window) override;
 
-  std::vector<float> gain;               // per channel
-  const float* encodeLogLUT = nullptr;   // lin-range, 262,144 entries, not owned
-  PlanarPixel blur;                      // read
-  PlanarPixel target;                    // read and overwritten; blur's layout
-  float mix = 1.0f;                      // the stage amount
+  std::vector<float> gain;              // per channel
+  const float* encodeLogLUT = nullptr;  // lin-range, 262,144 entries, not owned
+  PlanarPixel blur;                     // read
+  PlanarPixel target;                   // read and overwritten; blur's layout
+  float mix = 1.0f;                     // the stage amount
   OfxRectI srcBounds{0, 0, 0, 0};
 };

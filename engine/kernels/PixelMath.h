@@ -156,21 +156,20 @@ PM_INLINE float generateRandomNumber(uint32_t x, uint32_t y, uint32_t frameidx, 
 /* The grain segment of v on a strictly increasing axis: the greatest i with domain[i] <= v,
  * 0 below the axis and for NaN, the last index above it. This is the index of a scan for the
  * smallest non-negative difference v - domain[i] with the first index winning ties, found by
- * bisection; the step back covers axes so sparse that two differences round alike. */
+ * bisection without branches on the data; the step back covers axes so sparse that two
+ * differences round alike. */
 PM_INLINE int findNearestNeighbourIndex(float v, PM_TABLE domain, int size) {
   if (!(v >= domain[0])) return 0;
   if (v > domain[size - 1]) return size - 1;
-  int lo = 0;
-  int hi = size - 1;
-  while (lo < hi) {
-    const int mid = (lo + hi + 1) >> 1;
-    if (domain[mid] <= v)
-      lo = mid;
-    else
-      hi = mid - 1;
+  int base = 0;
+  int span = size;
+  while (span > 1) {
+    const int half = span >> 1;
+    base = (domain[base + half] <= v) ? base + half : base;
+    span -= half;
   }
-  while (lo > 0 && v - domain[lo - 1] == v - domain[lo]) --lo;
-  return lo;
+  while (base > 0 && v - domain[base - 1] == v - domain[base]) --base;
+  return base;
 }
 
 /* Grain amplitude on the segment's line, never below 0.002 (NaN included). */

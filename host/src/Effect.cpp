@@ -13,7 +13,9 @@ Effect::Effect(Host& host, OfxPlugin& plugin, const std::string& bundlePath)
   addEffectDescriptorProperties(descriptor_->props(), bundlePath);
 }
 
-Effect::~Effect() { unload(); }
+Effect::~Effect() {
+  unload();
+}
 
 OfxStatus Effect::describe() {
   OfxStatus status = plugin_.mainEntry(kOfxActionDescribe, descriptor_->handle(), nullptr, nullptr);

@@ -6,7 +6,8 @@
 
 namespace testhost {
 
-Param::Param(std::string name, std::string type, const std::set<std::string>* unknownNames, const double* clock)
+Param::Param(std::string name, std::string type, const std::set<std::string>* unknownNames,
+             const double* clock)
     : name_(std::move(name)), type_(std::move(type)), props_(unknownNames), clock_(clock) {
   addParamProperties(props_, type_, name_);
 }
@@ -15,7 +16,9 @@ bool Param::carriesInt() const {
   return type_ == kOfxParamTypeChoice || type_ == kOfxParamTypeInteger || type_ == kOfxParamTypeBoolean;
 }
 
-bool Param::carriesDouble() const { return type_ == kOfxParamTypeDouble; }
+bool Param::carriesDouble() const {
+  return type_ == kOfxParamTypeDouble;
+}
 
 void Param::setConstant(double value) {
   keys_.clear();
@@ -36,7 +39,8 @@ double Param::valueAt(double time) const {
   return carriesInt() ? props_.getInt(kOfxParamPropDefault) : props_.getDouble(kOfxParamPropDefault);
 }
 
-ParamSet::ParamSet(const std::set<std::string>* unknownNames) : unknownNames_(unknownNames), props_(unknownNames) {}
+ParamSet::ParamSet(const std::set<std::string>* unknownNames)
+    : unknownNames_(unknownNames), props_(unknownNames) {}
 
 Param* ParamSet::define(const std::string& type, const std::string& name) {
   if (find(name) != nullptr) return nullptr;
@@ -111,7 +115,9 @@ Param& EffectNode::param(const std::string& name) const {
   return *found;
 }
 
-const PropertySet& EffectNode::paramProps(const std::string& name) const { return param(name).props(); }
+const PropertySet& EffectNode::paramProps(const std::string& name) const {
+  return param(name).props();
+}
 
 std::vector<std::string> EffectNode::pageChildren(const std::string& page) const {
   return paramProps(page).strings(kOfxParamPropPageChild);

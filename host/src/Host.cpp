@@ -21,7 +21,9 @@ const void* fetchSuiteFromActiveHost(OfxPropertySetHandle, const char* name, int
   return name != nullptr ? Host::active().fetchSuite(name, version) : nullptr;
 }
 
-unsigned machineThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned machineThreads() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 }  // namespace
 
@@ -66,15 +68,21 @@ Host::Host(HostOptions options) {
   gActiveHost = this;
 }
 
-Host::~Host() { gActiveHost = nullptr; }
+Host::~Host() {
+  gActiveHost = nullptr;
+}
 
 Host& Host::active() {
   if (gActiveHost == nullptr) throw std::logic_error("no testhost::Host is alive");
   return *gActiveHost;
 }
 
-PropertySet& Host::properties() { return internals_->hostProps; }
-OfxHost* Host::ofxHost() { return &internals_->ofxHost; }
+PropertySet& Host::properties() {
+  return internals_->hostProps;
+}
+OfxHost* Host::ofxHost() {
+  return &internals_->ofxHost;
+}
 
 const void* Host::fetchSuite(const std::string& name, int version) const {
   if (version != 1 || internals_->options.missingSuites.count(name) != 0) return nullptr;
@@ -99,12 +107,26 @@ std::unique_ptr<Effect> Host::loadEffect(const PluginBinary& binary, int index, 
   return succeeded(described) ? std::move(effect) : nullptr;
 }
 
-unsigned Host::cpuCount() const { return internals_->cpuCount; }
-void Host::setCpuCount(unsigned count) { internals_->cpuCount = count; }
-std::vector<unsigned> Host::threadRequests() const { return internals_->threadRequests.snapshot(); }
-MemoryStats Host::imageMemoryStats() const { return internals_->memory.imageStats(); }
-MemoryStats Host::memoryStats() const { return internals_->memory.plainStats(); }
-std::vector<Message> Host::messages() const { return internals_->messages.snapshot(); }
-const std::set<std::string>* Host::unknownProperties() const { return &internals_->options.missingProperties; }
+unsigned Host::cpuCount() const {
+  return internals_->cpuCount;
+}
+void Host::setCpuCount(unsigned count) {
+  internals_->cpuCount = count;
+}
+std::vector<unsigned> Host::threadRequests() const {
+  return internals_->threadRequests.snapshot();
+}
+MemoryStats Host::imageMemoryStats() const {
+  return internals_->memory.imageStats();
+}
+MemoryStats Host::memoryStats() const {
+  return internals_->memory.plainStats();
+}
+std::vector<Message> Host::messages() const {
+  return internals_->messages.snapshot();
+}
+const std::set<std::string>* Host::unknownProperties() const {
+  return &internals_->options.missingProperties;
+}
 
 }  // namespace testhost

@@ -51,14 +51,17 @@ InstanceServices* instanceOf(OfxImageClipHandle handle, Clip** clip) {
   return *clip != nullptr ? (*clip)->owner().services() : nullptr;
 }
 
-OfxStatus clipGetImage(OfxImageClipHandle handle, OfxTime time, const OfxRectD*, OfxPropertySetHandle* image) {
+OfxStatus clipGetImage(OfxImageClipHandle handle, OfxTime time, const OfxRectD*,
+                       OfxPropertySetHandle* image) {
   Clip* clip;
   InstanceServices* instance = instanceOf(handle, &clip);
   if (clip == nullptr || image == nullptr) return kOfxStatErrBadHandle;
   return instance != nullptr ? instance->getImage(*clip, time, image) : kOfxStatFailed;
 }
 
-OfxStatus clipReleaseImage(OfxPropertySetHandle image) { return Host::active().internals().images.release(image); }
+OfxStatus clipReleaseImage(OfxPropertySetHandle image) {
+  return Host::active().internals().images.release(image);
+}
 
 OfxStatus clipGetRegionOfDefinition(OfxImageClipHandle handle, OfxTime, OfxRectD* bounds) {
   Clip* clip;
@@ -72,23 +75,43 @@ int abort(OfxImageEffectHandle effect) {
   return node != nullptr && node->services() != nullptr ? node->services()->pollAbort() : 0;
 }
 
-MemoryTracker& memory() { return Host::active().internals().memory; }
+MemoryTracker& memory() {
+  return Host::active().internals().memory;
+}
 
 OfxStatus imageMemoryAlloc(OfxImageEffectHandle, size_t bytes, OfxImageMemoryHandle* handle) {
   return memory().allocImage(bytes, handle);
 }
-OfxStatus imageMemoryFree(OfxImageMemoryHandle handle) { return memory().freeImage(handle); }
-OfxStatus imageMemoryLock(OfxImageMemoryHandle handle, void** data) { return memory().lockImage(handle, data); }
-OfxStatus imageMemoryUnlock(OfxImageMemoryHandle handle) { return memory().unlockImage(handle); }
+OfxStatus imageMemoryFree(OfxImageMemoryHandle handle) {
+  return memory().freeImage(handle);
+}
+OfxStatus imageMemoryLock(OfxImageMemoryHandle handle, void** data) {
+  return memory().lockImage(handle, data);
+}
+OfxStatus imageMemoryUnlock(OfxImageMemoryHandle handle) {
+  return memory().unlockImage(handle);
+}
 
 const OfxImageEffectSuiteV1 kSuite = {
-    getPropertySet,  getParamSet,     clipDefine,      clipGetHandle,     clipGetPropertySet,
-    clipGetImage,    clipReleaseImage, clipGetRegionOfDefinition, abort,  imageMemoryAlloc,
-    imageMemoryFree, imageMemoryLock, imageMemoryUnlock,
+    getPropertySet,
+    getParamSet,
+    clipDefine,
+    clipGetHandle,
+    clipGetPropertySet,
+    clipGetImage,
+    clipReleaseImage,
+    clipGetRegionOfDefinition,
+    abort,
+    imageMemoryAlloc,
+    imageMemoryFree,
+    imageMemoryLock,
+    imageMemoryUnlock,
 };
 
 }  // namespace
 
-const OfxImageEffectSuiteV1& imageEffectSuite() { return kSuite; }
+const OfxImageEffectSuiteV1& imageEffectSuite() {
+  return kSuite;
+}
 
 }  // namespace testhost

@@ -55,8 +55,8 @@ bool writePngRows(FILE* file, int width, int height, png_bytep* rows) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_rows(png, info, rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -100,7 +100,8 @@ void writeExr(const std::string& path, const Image& image) {
   }
 }
 
-void writePngPreview(const std::string& path, const Image& image, const std::function<float(float)>& display) {
+void writePngPreview(const std::string& path, const Image& image,
+                     const std::function<float(float)>& display) {
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) throw std::runtime_error("cannot write " + path);
   std::vector<uint8_t> rgb(static_cast<size_t>(image.width()) * image.height() * 3);
@@ -110,7 +111,8 @@ void writePngPreview(const std::string& path, const Image& image, const std::fun
     for (int i = 0; i < image.width() * 3; ++i) target[i] = toByte(display(source[i / 3 * 4 + i % 3]));
   }
   std::vector<png_bytep> rows(image.height());
-  for (int row = 0; row < image.height(); ++row) rows[row] = rgb.data() + static_cast<size_t>(row) * image.width() * 3;
+  for (int row = 0; row < image.height(); ++row)
+    rows[row] = rgb.data() + static_cast<size_t>(row) * image.width() * 3;
   if (!writePngRows(file.get(), image.width(), image.height(), rows.data())) {
     throw std::runtime_error("cannot write " + path);
   }

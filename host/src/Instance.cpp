@@ -21,7 +21,9 @@ int bytesPerComponent(const std::string& depth) {
   return 4;
 }
 
-void setRenderScale(PropertySet& args) { args.setDoubles(kOfxImageEffectPropRenderScale, {1.0, 1.0}); }
+void setRenderScale(PropertySet& args) {
+  args.setDoubles(kOfxImageEffectPropRenderScale, {1.0, 1.0});
+}
 
 // The arguments every action about a frame carries.
 void setFrameArgs(PropertySet& args, double time, const OfxRectI& window) {
@@ -29,6 +31,27 @@ void setFrameArgs(PropertySet& args, double time, const OfxRectI& window) {
   args.setString(kOfxImageEffectPropFieldToRender, kOfxImageFieldNone);
   args.setRect(kOfxImageEffectPropRenderWindow, window);
   setRenderScale(args);
+}
+
+// An image of the clip's kind over the host image's bounds; the storage is
+// always float RGBA, the row bytes follow the clip's declared kind.
+void describeImage(PropertySet& props, const Clip& clip, const Image& image, void* data) {
+  const PropertySet& clipProps = clip.props();
+  std::string depth = clipProps.getString(kOfxImageEffectPropPixelDepth);
+  std::string components = clipProps.getString(kOfxImageEffectPropComponents);
+  props.setString(kOfxPropType, kOfxTypeImage);
+  props.setPointer(kOfxImagePropData, data);
+  props.setRect(kOfxImagePropBounds, image.bounds());
+  props.setRect(kOfxImagePropRegionOfDefinition, image.bounds());
+  props.setInt(kOfxImagePropRowBytes, image.width() * componentCount(components) * bytesPerComponent(depth));
+  props.setString(kOfxImageEffectPropPixelDepth, depth);
+  props.setString(kOfxImageEffectPropComponents, components);
+  props.setString(kOfxImageEffectPropPreMultiplication,
+                  clipProps.getString(kOfxImageEffectPropPreMultiplication));
+  props.setDouble(kOfxImagePropPixelAspectRatio, 1.0);
+  props.setString(kOfxImagePropField, kOfxImageFieldNone);
+  props.setString(kOfxImagePropUniqueIdentifier, clip.name());
+  setRenderScale(props);
 }
 
 }  // namespace
@@ -43,7 +66,9 @@ Instance::Instance(Host& host, OfxPlugin& plugin, const EffectNode& description,
   for (const std::string& name : node_->clipNames()) addClipInstanceProperties(clip(name).props());
 }
 
-Instance::~Instance() { destroy(); }
+Instance::~Instance() {
+  destroy();
+}
 
 OfxStatus Instance::callAction(const char* action, PropertySet* inArgs, PropertySet* outArgs) {
   return plugin_.mainEntry(action, node_->handle(), inArgs != nullptr ? inArgs->handle() : nullptr,
@@ -73,7 +98,8 @@ void Instance::setOutputImage(Image image) {
   outputFromTest_ = true;
 }
 
-void Instance::setClipFormat(const std::string& name, const std::string& pixelDepth, const std::string& components) {
+void Instance::setClipFormat(const std::string& name, const std::string& pixelDepth,
+                             const std::string& components) {
   PropertySet& props = clip(name).props();
   props.setString(kOfxImageEffectPropPixelDepth, pixelDepth);
   props.setString(kOfxImageClipPropUnmappedPixelDepth, pixelDepth);
@@ -103,7 +129,9 @@ Param& Instance::valuedParam(const std::string& name, bool choice) const {
   return *param;
 }
 
-void Instance::setParam(const std::string& name, double value) { valuedParam(name, false).setConstant(value); }
+void Instance::setParam(const std::string& name, double value) {
+  valuedParam(name, false).setConstant(value);
+}
 
 void Instance::setParamKeys(const std::string& name, std::map<double, double> keys) {
   Param* param = node_->findParam(name);
@@ -111,9 +139,13 @@ void Instance::setParamKeys(const std::string& name, std::map<double, double> ke
   valuedParam(name, choice).setKeys(std::move(keys));
 }
 
-void Instance::setChoice(const std::string& name, int value) { valuedParam(name, true).setConstant(value); }
+void Instance::setChoice(const std::string& name, int value) {
+  valuedParam(name, true).setConstant(value);
+}
 
-double Instance::paramValue(const std::string& name, double time) const { return node_->param(name).valueAt(time); }
+double Instance::paramValue(const std::string& name, double time) const {
+  return node_->param(name).valueAt(time);
+}
 
 void Instance::setAbortPoll(std::function<bool(int)> poll) {
   std::lock_guard<std::mutex> lock(abortMutex_);
@@ -139,22 +171,9 @@ const Image* Instance::imageOf(const Clip& clip) const {
 OfxStatus Instance::getImage(const Clip& clip, OfxTime, OfxPropertySetHandle* handle) {
   const Image* image = imageOf(clip);
   if (image == nullptr) return kOfxStatFailed;
-  const PropertySet& clipProps = clip.props();
-  std::string depth = clipProps.getString(kOfxImageEffectPropPixelDepth);
-  std::string components = clipProps.getString(kOfxImageEffectPropComponents);
+  void* data = binding_ != nullptr ? binding_->dataOf(*image) : const_cast<float*>(image->data());
   PropertySet& props = host_.internals().images.issue(this, host_.unknownProperties());
-  props.setString(kOfxPropType, kOfxTypeImage);
-  props.setPointer(kOfxImagePropData, binding_ != nullptr ? binding_->dataOf(*image) : const_cast<float*>(image->data()));
-  props.setRect(kOfxImagePropBounds, image->bounds());
-  props.setRect(kOfxImagePropRegionOfDefinition, image->bounds());
-  props.setInt(kOfxImagePropRowBytes, image->width() * componentCount(components) * bytesPerComponent(depth));
-  props.setString(kOfxImageEffectPropPixelDepth, depth);
-  props.setString(kOfxImageEffectPropComponents, components);
-  props.setString(kOfxImageEffectPropPreMultiplication, clipProps.getString(kOfxImageEffectPropPreMultiplication));
-  props.setDouble(kOfxImagePropPixelAspectRatio, 1.0);
-  props.setString(kOfxImagePropField, kOfxImageFieldNone);
-  props.setString(kOfxImagePropUniqueIdentifier, clip.name());
-  setRenderScale(props);
+  describeImage(props, clip, *image, data);
   *handle = props.handle();
   return kOfxStatOK;
 }
@@ -167,14 +186,17 @@ OfxStatus Instance::regionOfDefinition(const Clip& clip, OfxRectD* bounds) {
   return kOfxStatOK;
 }
 
-int Instance::outstandingImages() const { return host_.internals().images.outstanding(this); }
+int Instance::outstandingImages() const {
+  return host_.internals().images.outstanding(this);
+}
 
 void Instance::prepareOutput(const RenderRequest& request) {
   if (!outputFromTest_ && !sameRect(output_.bounds(), source_.bounds())) output_ = Image(source_.bounds());
   if (request.outputFill == OutputFill::NaN) output_.fill(nanPixel());
 }
 
-void Instance::fillRenderArgs(PropertySet& args, const RenderRequest& request, const RenderBinding& binding) const {
+void Instance::fillRenderArgs(PropertySet& args, const RenderRequest& request,
+                              const RenderBinding& binding) const {
   setFrameArgs(args, request.time, request.window.value_or(source_.bounds()));
   args.setInt(kOfxImageEffectPropSequentialRenderStatus, request.sequential ? 1 : 0);
   args.setInt(kOfxImageEffectPropInteractiveRenderStatus, request.interactive ? 1 : 0);
@@ -217,8 +239,8 @@ OfxStatus Instance::beginInstanceChanged(const std::string& reason) {
   return callWithReason(kOfxActionBeginInstanceChanged, reason);
 }
 
-OfxStatus Instance::instanceChanged(const std::string& type, const std::string& name, const std::string& reason,
-                                    double time) {
+OfxStatus Instance::instanceChanged(const std::string& type, const std::string& name,
+                                    const std::string& reason, double time) {
   PropertySet inArgs(host_.unknownProperties());
   inArgs.setString(kOfxPropType, type);
   inArgs.setString(kOfxPropName, name);

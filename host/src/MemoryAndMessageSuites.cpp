@@ -12,7 +12,9 @@ OfxStatus memoryAlloc(void*, size_t bytes, void** data) {
   return Host::active().internals().memory.alloc(bytes, data);
 }
 
-OfxStatus memoryFree(void* data) { return Host::active().internals().memory.free(data); }
+OfxStatus memoryFree(void* data) {
+  return Host::active().internals().memory.free(data);
+}
 
 std::string format(const char* format, va_list args) {
   va_list measure;
@@ -41,7 +43,11 @@ const OfxMessageSuiteV1 kMessageSuite = {message};
 
 }  // namespace
 
-const OfxMemorySuiteV1& memorySuite() { return kMemorySuite; }
-const OfxMessageSuiteV1& messageSuite() { return kMessageSuite; }
+const OfxMemorySuiteV1& memorySuite() {
+  return kMemorySuite;
+}
+const OfxMessageSuiteV1& messageSuite() {
+  return kMessageSuite;
+}
 
 }  // namespace testhost

@@ -1,6 +1,6 @@
 // Host memory handed to the plug-in through the image effect suite (image
-// memory, lockable, its handle distinct from its data) and the memory suite, counted so tests can check that every
-// block was freed and unlocked.
+// memory, lockable, its handle distinct from its data) and the memory suite, counted so tests can check that
+// every block was freed and unlocked.
 #pragma once
 
 #include <cstddef>

@@ -16,7 +16,8 @@ namespace testhost {
 namespace {
 
 void check(cl_int error, const char* what) {
-  if (error != CL_SUCCESS) throw std::runtime_error(std::string(what) + " failed, OpenCL error " + std::to_string(error));
+  if (error != CL_SUCCESS)
+    throw std::runtime_error(std::string(what) + " failed, OpenCL error " + std::to_string(error));
 }
 
 cl_device_id firstDevice() {
@@ -54,7 +55,9 @@ OpenCLDevice::~OpenCLDevice() {
   clReleaseContext(impl_->context);
 }
 
-void* OpenCLDevice::queue() const { return impl_->queue; }
+void* OpenCLDevice::queue() const {
+  return impl_->queue;
+}
 
 OpenCLDevice::Buffer::~Buffer() {
   if (mem_ != nullptr) clReleaseMemObject(static_cast<cl_mem>(mem_));
@@ -81,11 +84,17 @@ void OpenCLDevice::download(const Buffer& buffer, Image& image) {
 
 struct OpenCLDevice::Impl {};
 
-OpenCLDevice::OpenCLDevice() { throw std::runtime_error("the test host was built without OpenCL"); }
+OpenCLDevice::OpenCLDevice() {
+  throw std::runtime_error("the test host was built without OpenCL");
+}
 OpenCLDevice::~OpenCLDevice() = default;
-void* OpenCLDevice::queue() const { return nullptr; }
+void* OpenCLDevice::queue() const {
+  return nullptr;
+}
 OpenCLDevice::Buffer::~Buffer() = default;
-std::unique_ptr<OpenCLDevice::Buffer> OpenCLDevice::upload(const Image&) { return nullptr; }
+std::unique_ptr<OpenCLDevice::Buffer> OpenCLDevice::upload(const Image&) {
+  return nullptr;
+}
 void OpenCLDevice::download(const Buffer&, Image&) {}
 
 #endif

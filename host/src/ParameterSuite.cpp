@@ -6,7 +6,8 @@
 namespace testhost {
 namespace {
 
-OfxStatus paramDefine(OfxParamSetHandle handle, const char* type, const char* name, OfxPropertySetHandle* props) {
+OfxStatus paramDefine(OfxParamSetHandle handle, const char* type, const char* name,
+                      OfxPropertySetHandle* props) {
   ParamSet* set = ParamSet::fromHandle(handle);
   if (set == nullptr || type == nullptr || name == nullptr) return kOfxStatErrBadHandle;
   Param* param = set->define(type, name);
@@ -92,8 +93,12 @@ OfxStatus paramSetValue(OfxParamHandle handle, ...) {
   return status;
 }
 
-OfxStatus paramUnsupported(OfxParamHandle, OfxTime, ...) { return kOfxStatErrUnsupported; }
-OfxStatus paramGetIntegral(OfxParamHandle, OfxTime, OfxTime, ...) { return kOfxStatErrUnsupported; }
+OfxStatus paramUnsupported(OfxParamHandle, OfxTime, ...) {
+  return kOfxStatErrUnsupported;
+}
+OfxStatus paramGetIntegral(OfxParamHandle, OfxTime, OfxTime, ...) {
+  return kOfxStatErrUnsupported;
+}
 
 OfxStatus paramGetNumKeys(OfxParamHandle handle, unsigned int* count) {
   if (Param::fromHandle(handle) == nullptr || count == nullptr) return kOfxStatErrBadHandle;
@@ -101,23 +106,39 @@ OfxStatus paramGetNumKeys(OfxParamHandle handle, unsigned int* count) {
   return kOfxStatOK;
 }
 
-OfxStatus paramGetKeyTime(OfxParamHandle, unsigned int, OfxTime*) { return kOfxStatErrBadIndex; }
-OfxStatus paramGetKeyIndex(OfxParamHandle, OfxTime, int, int*) { return kOfxStatFailed; }
-OfxStatus paramDeleteKey(OfxParamHandle, OfxTime) { return kOfxStatErrUnsupported; }
-OfxStatus paramDeleteAllKeys(OfxParamHandle) { return kOfxStatErrUnsupported; }
-OfxStatus paramCopy(OfxParamHandle, OfxParamHandle, OfxTime, const OfxRangeD*) { return kOfxStatErrUnsupported; }
-OfxStatus paramEditBegin(OfxParamSetHandle, const char*) { return kOfxStatOK; }
-OfxStatus paramEditEnd(OfxParamSetHandle) { return kOfxStatOK; }
+OfxStatus paramGetKeyTime(OfxParamHandle, unsigned int, OfxTime*) {
+  return kOfxStatErrBadIndex;
+}
+OfxStatus paramGetKeyIndex(OfxParamHandle, OfxTime, int, int*) {
+  return kOfxStatFailed;
+}
+OfxStatus paramDeleteKey(OfxParamHandle, OfxTime) {
+  return kOfxStatErrUnsupported;
+}
+OfxStatus paramDeleteAllKeys(OfxParamHandle) {
+  return kOfxStatErrUnsupported;
+}
+OfxStatus paramCopy(OfxParamHandle, OfxParamHandle, OfxTime, const OfxRangeD*) {
+  return kOfxStatErrUnsupported;
+}
+OfxStatus paramEditBegin(OfxParamSetHandle, const char*) {
+  return kOfxStatOK;
+}
+OfxStatus paramEditEnd(OfxParamSetHandle) {
+  return kOfxStatOK;
+}
 
 const OfxParameterSuiteV1 kSuite = {
-    paramDefine,      paramGetHandle,     paramSetGetPropertySet, paramGetPropertySet, paramGetValue,
-    paramGetValueAtTime, paramUnsupported, paramGetIntegral,      paramSetValue,       paramUnsupported,
-    paramGetNumKeys,  paramGetKeyTime,    paramGetKeyIndex,       paramDeleteKey,      paramDeleteAllKeys,
-    paramCopy,        paramEditBegin,     paramEditEnd,
+    paramDefine,         paramGetHandle,   paramSetGetPropertySet, paramGetPropertySet, paramGetValue,
+    paramGetValueAtTime, paramUnsupported, paramGetIntegral,       paramSetValue,       paramUnsupported,
+    paramGetNumKeys,     paramGetKeyTime,  paramGetKeyIndex,       paramDeleteKey,      paramDeleteAllKeys,
+    paramCopy,           paramEditBegin,   paramEditEnd,
 };
 
 }  // namespace
 
-const OfxParameterSuiteV1& parameterSuite() { return kSuite; }
+const OfxParameterSuiteV1& parameterSuite() {
+  return kSuite;
+}
 
 }  // namespace testhost

@@ -35,7 +35,9 @@ std::string bundleLibraryPath(const std::string& bundleDir) {
 PluginBinary::PluginBinary(void* library, std::string filePath, std::string bundlePath)
     : library_(library), filePath_(std::move(filePath)), bundlePath_(std::move(bundlePath)) {}
 
-PluginBinary::~PluginBinary() { dlclose(library_); }
+PluginBinary::~PluginBinary() {
+  dlclose(library_);
+}
 
 std::unique_ptr<PluginBinary> PluginBinary::load(const std::string& path, std::string* error) {
   fs::path given = fs::path(path);

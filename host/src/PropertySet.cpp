@@ -36,7 +36,9 @@ void PropertySet::define(const std::string& name, Values values) {
 void PropertySet::setStrings(const std::string& name, std::vector<std::string> values) {
   define(name, std::move(values));
 }
-void PropertySet::setInts(const std::string& name, std::vector<int> values) { define(name, std::move(values)); }
+void PropertySet::setInts(const std::string& name, std::vector<int> values) {
+  define(name, std::move(values));
+}
 void PropertySet::setDoubles(const std::string& name, std::vector<double> values) {
   define(name, std::move(values));
 }
@@ -68,7 +70,9 @@ int PropertySet::dimension(const std::string& name) const {
   return std::visit([](const auto& values) { return static_cast<int>(values.size()); }, find(name).values);
 }
 
-bool PropertySet::writtenByPlugin(const std::string& name) const { return find(name).writtenByPlugin; }
+bool PropertySet::writtenByPlugin(const std::string& name) const {
+  return find(name).writtenByPlugin;
+}
 
 template <typename V>
 const std::vector<V>& PropertySet::valuesOf(const std::string& name) const {
@@ -89,14 +93,24 @@ const V& PropertySet::valueAt(const std::string& name, int index) const {
 std::string PropertySet::getString(const std::string& name, int index) const {
   return valueAt<std::string>(name, index);
 }
-int PropertySet::getInt(const std::string& name, int index) const { return valueAt<int>(name, index); }
-double PropertySet::getDouble(const std::string& name, int index) const { return valueAt<double>(name, index); }
-void* PropertySet::getPointer(const std::string& name, int index) const { return valueAt<void*>(name, index); }
+int PropertySet::getInt(const std::string& name, int index) const {
+  return valueAt<int>(name, index);
+}
+double PropertySet::getDouble(const std::string& name, int index) const {
+  return valueAt<double>(name, index);
+}
+void* PropertySet::getPointer(const std::string& name, int index) const {
+  return valueAt<void*>(name, index);
+}
 std::vector<std::string> PropertySet::strings(const std::string& name) const {
   return valuesOf<std::string>(name);
 }
-std::vector<int> PropertySet::ints(const std::string& name) const { return valuesOf<int>(name); }
-std::vector<double> PropertySet::doubles(const std::string& name) const { return valuesOf<double>(name); }
+std::vector<int> PropertySet::ints(const std::string& name) const {
+  return valuesOf<int>(name);
+}
+std::vector<double> PropertySet::doubles(const std::string& name) const {
+  return valuesOf<double>(name);
+}
 
 OfxRectI PropertySet::rect(const std::string& name) const {
   return {getInt(name, 0), getInt(name, 1), getInt(name, 2), getInt(name, 3)};
@@ -117,7 +131,8 @@ OfxStatus PropertySet::ofxSet(const char* name, int index, T value) {
   using V = typename Stored<T>::Type;
   if (name == nullptr || !knownToHost(name)) return kOfxStatErrUnknown;
   auto it = properties_.find(name);
-  if (it == properties_.end()) it = properties_.emplace(name, Property{std::vector<V>{}, std::vector<V>{}}).first;
+  if (it == properties_.end())
+    it = properties_.emplace(name, Property{std::vector<V>{}, std::vector<V>{}}).first;
   auto* values = std::get_if<std::vector<V>>(&it->second.values);
   if (values == nullptr) return kOfxStatErrValue;
   if (index < 0 || index > static_cast<int>(values->size())) return kOfxStatErrBadIndex;

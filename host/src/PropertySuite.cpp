@@ -39,15 +39,17 @@ OfxStatus propGetDimension(OfxPropertySetHandle handle, const char* name, int* c
 }
 
 const OfxPropertySuiteV1 kSuite = {
-    propSet<void*>,    propSet<const char*>,    propSet<double>,    propSet<int>,
-    propSetN<void*>,   propSetN<const char*>,   propSetN<double>,   propSetN<int>,
-    propGet<void*>,    propGet<char*>,          propGet<double>,    propGet<int>,
-    propGetN<void*>,   propGetN<char*>,         propGetN<double>,   propGetN<int>,
-    propReset,         propGetDimension,
+    propSet<void*>,  propSet<const char*>,  propSet<double>,  propSet<int>,
+    propSetN<void*>, propSetN<const char*>, propSetN<double>, propSetN<int>,
+    propGet<void*>,  propGet<char*>,        propGet<double>,  propGet<int>,
+    propGetN<void*>, propGetN<char*>,       propGetN<double>, propGetN<int>,
+    propReset,       propGetDimension,
 };
 
 }  // namespace
 
-const OfxPropertySuiteV1& propertySuite() { return kSuite; }
+const OfxPropertySuiteV1& propertySuite() {
+  return kSuite;
+}
 
 }  // namespace testhost

@@ -31,11 +31,16 @@ class HostMemoryBinding : public RenderBinding {
 class OpenCLBinding : public RenderBinding {
  public:
   OpenCLBinding(OpenCLDevice& device, const Image& source, const Image& output)
-      : device_(device), source_(source), sourceBuffer_(device.upload(source)), outputBuffer_(device.upload(output)) {}
+      : device_(device),
+        source_(source),
+        sourceBuffer_(device.upload(source)),
+        outputBuffer_(device.upload(output)) {}
   void* dataOf(const Image& image) const override {
     return &image == &source_ ? sourceBuffer_->mem() : outputBuffer_->mem();
   }
-  void addBackendArgs(PropertySet& args) const override { setBackendArgs(args, Backend::OpenCL, device_.queue()); }
+  void addBackendArgs(PropertySet& args) const override {
+    setBackendArgs(args, Backend::OpenCL, device_.queue());
+  }
   void finish(Image& output) override { device_.download(*outputBuffer_, output); }
 
  private:

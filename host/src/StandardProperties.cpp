@@ -54,7 +54,8 @@ void addHostProperties(PropertySet& props) {
   props.setInt(kOfxImageEffectPropTemporalClipAccess, 0);
   props.setInt(kOfxImageEffectPropSupportsMultipleClipDepths, 0);
   props.setInt(kOfxImageEffectPropSupportsMultipleClipPARs, 0);
-  props.setStrings(kOfxImageEffectPropSupportedContexts, {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral});
+  props.setStrings(kOfxImageEffectPropSupportedContexts,
+                   {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral});
   props.setStrings(kOfxImageEffectPropSupportedPixelDepths, {kOfxBitDepthFloat});
   props.setStrings(kOfxImageEffectPropSupportedComponents, {kOfxImageComponentRGBA, kOfxImageComponentAlpha});
   props.setString(kOfxImageEffectPropOpenCLRenderSupported, "true");

@@ -5,6 +5,8 @@
 namespace testhost {
 
 // An action that the plug-in did or left to the host's default went well.
-inline bool succeeded(OfxStatus status) { return status == kOfxStatOK || status == kOfxStatReplyDefault; }
+inline bool succeeded(OfxStatus status) {
+  return status == kOfxStatOK || status == kOfxStatReplyDefault;
+}
 
 }  // namespace testhost

@@ -28,7 +28,9 @@ struct Spot {
   int y;
 };
 
-RGB grey(float value) { return {value, value, value}; }
+RGB grey(float value) {
+  return {value, value, value};
+}
 
 // Step 0 is black; the rest climb in equal stops from 7 below mid grey to 4.5 above.
 RGB greyRamp(const Spot& spot) {
@@ -45,7 +47,9 @@ RGB colourPatch(const Spot& spot) {
   return {hue[0] * exposure, hue[1] * exposure, hue[2] * exposure};
 }
 
-RGB skinTone(const Spot& spot) { return kSkinTones[std::min(static_cast<int>(spot.u * 8), 3)]; }
+RGB skinTone(const Spot& spot) {
+  return kSkinTones[std::min(static_cast<int>(spot.u * 8), 3)];
+}
 
 // Vertical and horizontal one-pixel lines, four pixels apart.
 RGB thinLines(const Spot& spot) {
@@ -53,7 +57,9 @@ RGB thinLines(const Spot& spot) {
   return grey(line ? 0.9f : 0.02f);
 }
 
-RGB checker(int x, int y, int period) { return grey(((x / period + y / period) % 2) != 0 ? 0.5f : 0.05f); }
+RGB checker(int x, int y, int period) {
+  return grey(((x / period + y / period) % 2) != 0 ? 0.5f : 0.05f);
+}
 
 // Concentric rings whose frequency reaches the pixel Nyquist limit at radius `reach`.
 RGB zonePlate(float dx, float dy, float reach) {

@@ -50,9 +50,13 @@ OfxStatus multiThreadIndex(unsigned int* index) {
   return kOfxStatOK;
 }
 
-int multiThreadIsSpawnedThread() { return tSpawned ? 1 : 0; }
+int multiThreadIsSpawnedThread() {
+  return tSpawned ? 1 : 0;
+}
 
-std::recursive_mutex* mutexOf(OfxMutexHandle handle) { return reinterpret_cast<std::recursive_mutex*>(handle); }
+std::recursive_mutex* mutexOf(OfxMutexHandle handle) {
+  return reinterpret_cast<std::recursive_mutex*>(handle);
+}
 
 OfxStatus mutexCreate(OfxMutexHandle* handle, int lockCount) {
   if (handle == nullptr) return kOfxStatErrBadHandle;
@@ -86,12 +90,14 @@ OfxStatus mutexTryLock(const OfxMutexHandle handle) {
 }
 
 const OfxMultiThreadSuiteV1 kSuite = {
-    multiThread, multiThreadNumCPUs, multiThreadIndex, multiThreadIsSpawnedThread, mutexCreate,
-    mutexDestroy, mutexLock,         mutexUnLock,      mutexTryLock,
+    multiThread, multiThreadNumCPUs, multiThreadIndex, multiThreadIsSpawnedThread, mutexCreate, mutexDestroy,
+    mutexLock,   mutexUnLock,        mutexTryLock,
 };
 
 }  // namespace
 
-const OfxMultiThreadSuiteV1& multiThreadSuite() { return kSuite; }
+const OfxMultiThreadSuiteV1& multiThreadSuite() {
+  return kSuite;
+}
 
 }  // namespace testhost

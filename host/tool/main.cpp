@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -81,21 +83,39 @@ void addParam(const std::string& text, Options& options) {
   options.params.emplace_back(text.substr(0, equals), text.substr(equals + 1));
 }
 
-void applyOption(const std::string& flag, const std::string& value, Options& options) {
-  if (flag == "--plugin") options.plugin = value;
-  else if (flag == "--input") options.input = value;
-  else if (flag == "--size") parseSize(value, options);
-  else if (flag == "--output") options.output = value;
-  else if (flag == "--png") options.png = value;
-  else if (flag == "--param") addParam(value, options);
-  else if (flag == "--backend") options.backend = parseBackend(value);
-  else if (flag == "--threads") options.threads = static_cast<unsigned>(parseNumber(value, "--threads"));
-  else if (flag == "--time") options.time = parseNumber(value, "--time");
-  else if (flag == "--context") options.context = parseContext(value);
-  else throw UsageError("unknown option " + flag);
+using OptionSetter = void (*)(const std::string& value, Options& options);
+
+const std::map<std::string, OptionSetter>& optionSetters() {
+  static const std::map<std::string, OptionSetter> setters = {
+      {"--plugin", [](const std::string& value, Options& options) { options.plugin = value; }},
+      {"--input", [](const std::string& value, Options& options) { options.input = value; }},
+      {"--size", parseSize},
+      {"--output", [](const std::string& value, Options& options) { options.output = value; }},
+      {"--png", [](const std::string& value, Options& options) { options.png = value; }},
+      {"--param", addParam},
+      {"--backend",
+       [](const std::string& value, Options& options) { options.backend = parseBackend(value); }},
+      {"--threads",
+       [](const std::string& value, Options& options) {
+         options.threads = static_cast<unsigned>(parseNumber(value, "--threads"));
+       }},
+      {"--time",
+       [](const std::string& value, Options& options) { options.time = parseNumber(value, "--time"); }},
+      {"--context",
+       [](const std::string& value, Options& options) { options.context = parseContext(value); }},
+  };
+  return setters;
 }
 
-bool isFlag(const std::string& arg) { return arg.rfind("--", 0) == 0; }
+void applyOption(const std::string& flag, const std::string& value, Options& options) {
+  auto setter = optionSetters().find(flag);
+  if (setter == optionSetters().end()) throw UsageError("unknown option " + flag);
+  setter->second(value, options);
+}
+
+bool isFlag(const std::string& arg) {
+  return arg.rfind("--", 0) == 0;
+}
 
 // "--param a=1 b=2" and "--param a=1 --param b=2" both work.
 Options parseArguments(int argc, char** argv) {
@@ -149,8 +169,8 @@ int ioSpaceOf(const testhost::Instance& instance, double time) {
 }
 
 testhost::Image sourceImage(const Options& options, int ioSpace) {
-  if (options.input == "chart") return testhost::makeTestChart(options.width, options.height,
-                                                               emulsiahost::linearToIoSpace(ioSpace));
+  if (options.input == "chart")
+    return testhost::makeTestChart(options.width, options.height, emulsiahost::linearToIoSpace(ioSpace));
   return testhost::readExr(options.input);
 }
 
@@ -160,7 +180,8 @@ void renderOnce(testhost::Instance& instance, const Options& options) {
   request.backend = options.backend;
   auto start = std::chrono::steady_clock::now();
   OfxStatus status = instance.render(request);
-  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   std::cout << "render took " << elapsed.count() << " ms\n";
   report("render", status);
   if (instance.outstandingImages() != 0) {

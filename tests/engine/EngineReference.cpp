@@ -4,7 +4,9 @@
 #include <cmath>
 
 namespace {
-int halfOf(uint32_t kernelLen) { return (static_cast<int>(kernelLen) - 1) / 2; }
+int halfOf(uint32_t kernelLen) {
+  return (static_cast<int>(kernelLen) - 1) / 2;
+}
 }  // namespace
 
 float codeIndexedReference(const std::vector<float>& table, float v) {
@@ -26,7 +28,8 @@ float linRangeReference(const std::vector<float>& table, float v) {
   return upper + lower;
 }
 
-void columnsReference(Planes& dst, const Planes& src, const OfxRectI& rect, const Taps& taps, uint32_t kernelLen) {
+void columnsReference(Planes& dst, const Planes& src, const OfxRectI& rect, const Taps& taps,
+                      uint32_t kernelLen) {
   const int h = halfOf(kernelLen);
   for (int c = 0; c < 3; ++c)
     for (int x = rect.x1; x < rect.x2; ++x)
@@ -40,7 +43,8 @@ void columnsReference(Planes& dst, const Planes& src, const OfxRectI& rect, cons
       }
 }
 
-void rowsReference(Planes& dst, const Planes& src, const OfxRectI& rect, const Taps& taps, uint32_t kernelLen) {
+void rowsReference(Planes& dst, const Planes& src, const OfxRectI& rect, const Taps& taps,
+                   uint32_t kernelLen) {
   const int h = halfOf(kernelLen);
   for (int c = 0; c < 3; ++c)
     for (int y = rect.y1; y < rect.y2; ++y)
@@ -81,7 +85,8 @@ Taps makeTaps(uint32_t kernelLen) {
     float total = 0.0f;
     for (uint32_t k = 0; k < kernelLen; ++k) {
       const float d = static_cast<float>(k) - static_cast<float>(kernelLen) * 0.45f;
-      taps[c].push_back(std::exp(-d * d / (2.0f + static_cast<float>(c) + 0.1f * static_cast<float>(kernelLen))));
+      taps[c].push_back(
+          std::exp(-d * d / (2.0f + static_cast<float>(c) + 0.1f * static_cast<float>(kernelLen))));
       total += taps[c].back();
     }
     for (float& t : taps[c]) t /= total;

@@ -16,9 +16,11 @@ float codeIndexedReference(const std::vector<float>& table, float v);
 float linRangeReference(const std::vector<float>& table, float v);
 
 // dst(x, y) = sum of K[k] x src(x, y - h + k) over the rectangle; dst elsewhere unchanged.
-void columnsReference(Planes& dst, const Planes& src, const OfxRectI& rect, const Taps& taps, uint32_t kernelLen);
+void columnsReference(Planes& dst, const Planes& src, const OfxRectI& rect, const Taps& taps,
+                      uint32_t kernelLen);
 // dst(x, y) = sum of src(x - h + k, y) x K[k] over the rectangle; dst elsewhere unchanged.
-void rowsReference(Planes& dst, const Planes& src, const OfxRectI& rect, const Taps& taps, uint32_t kernelLen);
+void rowsReference(Planes& dst, const Planes& src, const OfxRectI& rect, const Taps& taps,
+                   uint32_t kernelLen);
 // The border of every plane from its nearest image pixel.
 void extendEdgesReference(Planes& planes);
 // Left and right border columns of the image rows from the source's edge pixels.

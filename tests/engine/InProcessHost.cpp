@@ -36,7 +36,9 @@ OfxStatus InProcessHost::getImage(const testhost::Clip&, OfxTime, OfxPropertySet
   return kOfxStatFailed;
 }
 
-OfxStatus InProcessHost::regionOfDefinition(const testhost::Clip&, OfxRectD*) { return kOfxStatFailed; }
+OfxStatus InProcessHost::regionOfDefinition(const testhost::Clip&, OfxRectD*) {
+  return kOfxStatFailed;
+}
 
 int InProcessHost::pollAbort() {
   const int poll = polls_++;

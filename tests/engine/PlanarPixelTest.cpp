@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "EngineReference.h"
 #include "InProcessHost.h"
 #include "PlanarPixel.h"
 #include "PlanarTesting.h"
@@ -82,9 +83,9 @@ TEST_F(PlanarPixelTest, ApplyLutReadsTheCodeIndexedEntryWithTheUpperClampFirst) 
     float entry;
   };
   const float top = 68811.0f / 65535.0f;
-  const Case cases[] = {{kNaN, 68811},  {kInf, 68811},   {-kInf, 0},        {-1.0f, 0},     {-0.0f, 0},
-                        {0.0f, 0},      {0.5f, 32767},   {1.0f, 65535},     {top, 68811},   {2.0f, 68811},
-                        {1e-5f, 0},     {0.25f, 16383}};
+  const Case cases[] = {{kNaN, 68811}, {kInf, 68811}, {-kInf, 0},    {-1.0f, 0},
+                        {-0.0f, 0},    {0.0f, 0},     {0.5f, 32767}, {1.0f, 65535},
+                        {top, 68811},  {2.0f, 68811}, {1e-5f, 0},    {0.25f, 16383}};
   std::vector<float> table(68812);
   for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(i);
   const Geometry g{static_cast<int>(std::size(cases)), 1, 2};
@@ -116,10 +117,8 @@ TEST_F(PlanarPixelTest, ApplyLutChangesOnlyItsRectangle) {
   Planes expected = before;
   for (int c = 0; c < 3; ++c)
     for (int y = rect.y1; y < rect.y2; ++y)
-      for (int x = rect.x1; x < rect.x2; ++x) {
-        const float p = std::min(before.at(c, x, y) * 65535.0f, 68811.0f);
-        expected.at(c, x, y) = table[static_cast<size_t>(std::max(p, 0.0f))];
-      }
+      for (int x = rect.x1; x < rect.x2; ++x)
+        expected.at(c, x, y) = codeIndexedReference(table, before.at(c, x, y));
   EXPECT_TRUE(sameBits(expected, *buffer));
 }
 
@@ -165,11 +164,6 @@ TEST_F(PlanarPixelTest, MixHalfIsTheMeanOfTwoBuffers) {
       for (int x = 0; x < 3; ++x) EXPECT_EQ(a->cpuPlane(c)[a->indexOf(x, y)], 2.0f);
 }
 
-// The nearest image pixel of any element of the padded plane.
-float nearestImagePixel(const Planes& planes, int c, int x, int y) {
-  return planes.at(c, std::clamp(x, 0, planes.imageWidth() - 1), std::clamp(y, 0, planes.imageHeight() - 1));
-}
-
 class BorderTest : public PlanarPixelTest, public ::testing::WithParamInterface<Geometry> {};
 
 TEST_P(BorderTest, FillBorderColumnsCopiesTheSourceEdgePixelsOfEachImageRow) {
@@ -182,12 +176,7 @@ TEST_P(BorderTest, FillBorderColumnsCopiesTheSourceEdgePixelsOfEachImageRow) {
   buffer->fillBorderColumns(*sourceBuffer);
 
   Planes expected = target;
-  for (int c = 0; c < 3; ++c)
-    for (int y = 0; y < g.height; ++y)
-      for (int b = 1; b <= g.border; ++b) {
-        expected.at(c, -b, y) = source.at(c, 0, y);
-        expected.at(c, g.width - 1 + b, y) = source.at(c, g.width - 1, y);
-      }
+  borderColumnsReference(expected, source);
   EXPECT_TRUE(sameBits(expected, *buffer));
 }
 
@@ -199,9 +188,7 @@ TEST_P(BorderTest, ExtendEdgesGivesEveryBorderElementTheNearestImagePixel) {
   buffer->extendEdges();
 
   Planes expected = before;
-  for (int c = 0; c < 3; ++c)
-    for (int y = -g.border; y < g.height + g.border; ++y)
-      for (int x = -g.border; x < g.width + g.border; ++x) expected.at(c, x, y) = nearestImagePixel(before, c, x, y);
+  extendEdgesReference(expected);
   EXPECT_TRUE(sameBits(expected, *buffer));
 }
 

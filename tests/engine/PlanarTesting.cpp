@@ -23,8 +23,7 @@ void Planes::fillRandom(uint32_t seed, float lo, float hi) {
 }
 
 void Planes::storeInto(const PlanarPixel& buffer) const {
-  for (int c = 0; c < 3; ++c)
-    std::memcpy(buffer.cpuPlane(c), data[c].data(), data[c].size() * sizeof(float));
+  for (int c = 0; c < 3; ++c) std::memcpy(buffer.cpuPlane(c), data[c].data(), data[c].size() * sizeof(float));
 }
 
 uint32_t bitsOf(float value) {
@@ -39,11 +38,13 @@ uint32_t bitsOf(float value) {
   for (int c = 0; c < 3; ++c)
     for (int row = 0; row < expected.height; ++row)
       for (int col = 0; col < expected.width; ++col) {
-        const size_t i = static_cast<size_t>(row) * static_cast<size_t>(expected.width) + static_cast<size_t>(col);
+        const size_t i =
+            static_cast<size_t>(row) * static_cast<size_t>(expected.width) + static_cast<size_t>(col);
         if (bitsOf(expected.data[c][i]) != bitsOf(actual.data[c][i]))
           return ::testing::AssertionFailure()
                  << "first difference in plane " << c << " at image pixel (" << col - expected.border << ", "
-                 << row - expected.border << "): expected " << expected.data[c][i] << ", got " << actual.data[c][i];
+                 << row - expected.border << "): expected " << expected.data[c][i] << ", got "
+                 << actual.data[c][i];
       }
   return ::testing::AssertionSuccess();
 }

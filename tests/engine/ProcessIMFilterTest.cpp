@@ -1,9 +1,8 @@
-#include "ProcessIMFilter.h"
-
 #include <gtest/gtest.h>
 
 #include "EngineReference.h"
 #include "InProcessHost.h"
+#include "ProcessIMFilter.h"
 
 namespace {
 
@@ -16,61 +15,52 @@ struct FilterCase {
   OfxRectI rect;
 };
 
-std::ostream& operator<<(std::ostream& os, const FilterCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const FilterCase& c) {
+  return os << c.name;
+}
 
 const FilterCase kFilterCases[] = {
-    {"WholeImage", 23, 17, 5, 11, {0, 0, 23, 17}},
-    {"Band", 23, 17, 5, 11, {0, 6, 23, 10}},
-    {"Rectangle", 30, 12, 7, 15, {3, 2, 29, 11}},
-    {"WiderThanAStrip", 1100, 3, 2, 5, {0, 0, 1100, 3}},
-    {"OnePixel", 1, 1, 3, 7, {0, 0, 1, 1}},
-    {"SingleTap", 9, 6, 0, 1, {0, 0, 9, 6}},
+    {"WholeImage", 23, 17, 5, 11, {0, 0, 23, 17}}, {"Band", 23, 17, 5, 11, {0, 6, 23, 10}},
+    {"Rectangle", 30, 12, 7, 15, {3, 2, 29, 11}},  {"WiderThanAStrip", 1100, 3, 2, 5, {0, 0, 1100, 3}},
+    {"OnePixel", 1, 1, 3, 7, {0, 0, 1, 1}},        {"SingleTap", 9, 6, 0, 1, {0, 0, 9, 6}},
     {"NoTaps", 9, 6, 1, 0, {1, 1, 8, 5}},
 };
 
+using Pass = void (*)(const PlanarPixel&, const PlanarPixel&, const OfxRectI&, const ChannelKernels&, uint32_t);
+using ReferencePass = void (*)(Planes&, const Planes&, const OfxRectI&, const Taps&, uint32_t);
+
 class SeparableFilterTest : public ::testing::TestWithParam<FilterCase> {
  protected:
-  std::unique_ptr<PlanarPixel> make(const FilterCase& c) {
-    return PlanarPixelCPU::create(host.effect(), c.width, c.height, c.border);
+  // Runs one pass from random source planes into stale destination planes and compares both
+  // buffers, borders included, with the reference pass.
+  void expectPassMatches(Pass pass, ReferencePass reference) {
+    const FilterCase& fc = GetParam();
+    const Taps taps = makeTaps(fc.kernelLen);
+    Planes src(fc.width, fc.height, fc.border);
+    Planes dst(fc.width, fc.height, fc.border);
+    src.fillRandom(1, -1.0f, 3.0f);
+    dst.fillRandom(2, -1.0f, 1.0f);
+    auto srcBuffer = PlanarPixelCPU::create(host.effect(), fc.width, fc.height, fc.border);
+    auto dstBuffer = PlanarPixelCPU::create(host.effect(), fc.width, fc.height, fc.border);
+    src.storeInto(*srcBuffer);
+    dst.storeInto(*dstBuffer);
+
+    pass(*dstBuffer, *srcBuffer, fc.rect, taps, fc.kernelLen);
+
+    reference(dst, src, fc.rect, taps, fc.kernelLen);
+    EXPECT_TRUE(sameBits(dst, *dstBuffer));
+    EXPECT_TRUE(sameBits(src, *srcBuffer));
   }
+
   InProcessHost host;
 };
 
 TEST_P(SeparableFilterTest, ColumnsPassSumsTapsInOrderOverTheRectangleOnly) {
-  const FilterCase& fc = GetParam();
-  const Taps taps = makeTaps(fc.kernelLen);
-  Planes src(fc.width, fc.height, fc.border);
-  Planes dst(fc.width, fc.height, fc.border);
-  src.fillRandom(1, -1.0f, 3.0f);
-  dst.fillRandom(2, -1.0f, 1.0f);
-  auto srcBuffer = make(fc);
-  auto dstBuffer = make(fc);
-  src.storeInto(*srcBuffer);
-  dst.storeInto(*dstBuffer);
-
-  convolveColumns(*dstBuffer, *srcBuffer, fc.rect, taps, fc.kernelLen);
-
-  columnsReference(dst, src, fc.rect, taps, fc.kernelLen);
-  EXPECT_TRUE(sameBits(dst, *dstBuffer));
-  EXPECT_TRUE(sameBits(src, *srcBuffer));
+  expectPassMatches(convolveColumns, columnsReference);
 }
 
 TEST_P(SeparableFilterTest, RowsPassSumsTapsInOrderOverTheRectangleOnly) {
-  const FilterCase& fc = GetParam();
-  const Taps taps = makeTaps(fc.kernelLen);
-  Planes src(fc.width, fc.height, fc.border);
-  Planes dst(fc.width, fc.height, fc.border);
-  src.fillRandom(3, -1.0f, 3.0f);
-  dst.fillRandom(4, -1.0f, 1.0f);
-  auto srcBuffer = make(fc);
-  auto dstBuffer = make(fc);
-  src.storeInto(*srcBuffer);
-  dst.storeInto(*dstBuffer);
-
-  convolveRows(*dstBuffer, *srcBuffer, fc.rect, taps, fc.kernelLen);
-
-  rowsReference(dst, src, fc.rect, taps, fc.kernelLen);
-  EXPECT_TRUE(sameBits(dst, *dstBuffer));
+  expectPassMatches(convolveRows, rowsReference);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeparableFilterTest, ::testing::ValuesIn(kFilterCases),

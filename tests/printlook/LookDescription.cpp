@@ -21,7 +21,9 @@ int channelIndex(const std::string& name) {
 }
 
 // strtof gives the float nearest to the decimal, as the generated sources do.
-float toFloat(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
+float toFloat(const std::string& text) {
+  return std::strtof(text.c_str(), nullptr);
+}
 
 void bind(LookDescription& look, int r, int g, int b, int channel, const std::string& text) {
   look.boundValues[{nodeIndex(r, g, b), channel}] = toFloat(text);
@@ -89,9 +91,13 @@ void readLookup(LookDescription& look, std::istringstream& words) {
 
 }  // namespace
 
-int nodeIndex(int r, int g, int b) { return (r * kPrintLookSize + g) * kPrintLookSize + b; }
+int nodeIndex(int r, int g, int b) {
+  return (r * kPrintLookSize + g) * kPrintLookSize + b;
+}
 
-bool inBlackFloor(int r, int g, int b) { return r <= 3 && g <= 3 && b <= 3 && !(g == 3 && b >= 2); }
+bool inBlackFloor(int r, int g, int b) {
+  return r <= 3 && g <= 3 && b <= 3 && !(g == 3 && b >= 2);
+}
 
 LookDescription readLookDescription(const std::string& path) {
   std::ifstream stream(path);

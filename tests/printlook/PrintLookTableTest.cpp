@@ -43,8 +43,9 @@ std::array<float, 3> tetrahedralLookup(const PrintLookTable& table, std::array<f
   const float3 lut0 = at(0, 0, 0), lut1 = at(i0, i1, i2), lut2 = at(i3, i4, i5), lut3 = at(1, 1, 1);
   std::array<float, 3> out{};
   for (int c = 0; c < 3; ++c) {
-    out[c] = std::fma(w0, channelOf(lut0, c),
-                      std::fma(w1, channelOf(lut1, c), std::fma(w2, channelOf(lut2, c), w3 * channelOf(lut3, c))));
+    out[c] =
+        std::fma(w0, channelOf(lut0, c),
+                 std::fma(w1, channelOf(lut1, c), std::fma(w2, channelOf(lut2, c), w3 * channelOf(lut3, c))));
   }
   return out;
 }
@@ -77,14 +78,18 @@ const LookCase kLooks[] = {
 
 class PrintLookTableTest : public ::testing::TestWithParam<LookCase> {
  protected:
-  void SetUp() override { look_ = readLookDescription(std::string(PRINTLOOK_LOOKS_DIR) + "/" + GetParam().file); }
+  void SetUp() override {
+    look_ = readLookDescription(std::string(PRINTLOOK_LOOKS_DIR) + "/" + GetParam().file);
+  }
 
   const PrintLookTable& table() const { return *GetParam().table; }
 
   LookDescription look_;
 };
 
-TEST_P(PrintLookTableTest, DescriptionNamesThisTable) { EXPECT_EQ(look_.tableName, GetParam().tableName); }
+TEST_P(PrintLookTableTest, DescriptionNamesThisTable) {
+  EXPECT_EQ(look_.tableName, GetParam().tableName);
+}
 
 TEST_P(PrintLookTableTest, HoldsExactlyOneEntryPerNode) {
   EXPECT_EQ(table().size(), static_cast<size_t>(kEntryCount));
@@ -96,7 +101,8 @@ TEST_P(PrintLookTableTest, BoundValuesHoldExactly) {
   for (const auto& [key, expected] : look_.boundValues) {
     const auto [index, channel] = key;
     EXPECT_EQ(channelOf(table()[index], channel), expected)
-        << "entry " << index / 1089 << ", " << index / 33 % 33 << ", " << index % 33 << " channel " << channel;
+        << "entry " << index / 1089 << ", " << index / 33 % 33 << ", " << index % 33 << " channel "
+        << channel;
   }
 }
 
@@ -126,7 +132,8 @@ TEST_P(PrintLookTableTest, StatedLookupsHold) {
     for (int c = 0; c < 3; ++c) {
       if (lookup.expected[c]) {
         EXPECT_NEAR(result[c], *lookup.expected[c], tolerance)
-            << "input " << lookup.input[0] << ", " << lookup.input[1] << ", " << lookup.input[2] << " channel " << c;
+            << "input " << lookup.input[0] << ", " << lookup.input[1] << ", " << lookup.input[2]
+            << " channel " << c;
       }
     }
   }
@@ -172,8 +179,8 @@ TEST_P(PrintLookTableTest, OutOfRangeAndNanInputsReadTheClampedNode) {
     std::array<float, 3> input;
     int r, g, b;
   } cases[] = {
-      {{-1.0f, -1.0f, -1.0f}, 0, 0, 0},   {{2.0f, 2.0f, 2.0f}, 32, 32, 32}, {{1.5f, 2.0f, 1.0f}, 32, 32, 32},
-      {{1.2f, -0.1f, 0.5f}, 32, 0, 16},   {{nan, 1.0f, nan}, 0, 32, 0},     {{nan, nan, nan}, 0, 0, 0},
+      {{-1.0f, -1.0f, -1.0f}, 0, 0, 0}, {{2.0f, 2.0f, 2.0f}, 32, 32, 32}, {{1.5f, 2.0f, 1.0f}, 32, 32, 32},
+      {{1.2f, -0.1f, 0.5f}, 32, 0, 16}, {{nan, 1.0f, nan}, 0, 32, 0},     {{nan, nan, nan}, 0, 0, 0},
   };
   for (const auto& c : cases) {
     const auto result = tetrahedralLookup(table(), c.input);
@@ -190,10 +197,12 @@ INSTANTIATE_TEST_SUITE_P(AllLooks, PrintLookTableTest, ::testing::ValuesIn(kLook
                          });
 
 TEST(PrintLookKeyScheme, EachStockAndGenerationHasItsOwnTable) {
-  const PrintLookTable* const tamra3[] = {&printLookPremiereTamra3, &printLookClassicTamra3, &printLookLiveTamra3,
-                                          &printLookReversalTamra3, &printLookBleachBypassTamra3};
-  const PrintLookTable* const tamra4[] = {&printLookPremiereTamra4, &printLookClassicTamra4, &printLookLiveTamra4,
-                                          &printLookReversalTamra4, &printLookBleachBypassTamra4};
+  const PrintLookTable* const tamra3[] = {&printLookPremiereTamra3, &printLookClassicTamra3,
+                                          &printLookLiveTamra3, &printLookReversalTamra3,
+                                          &printLookBleachBypassTamra3};
+  const PrintLookTable* const tamra4[] = {&printLookPremiereTamra4, &printLookClassicTamra4,
+                                          &printLookLiveTamra4, &printLookReversalTamra4,
+                                          &printLookBleachBypassTamra4};
   std::set<const PrintLookTable*> seen;
   for (int stock = 0; stock < 5; ++stock) {
     for (const int space : {0, 1}) {
@@ -228,9 +237,10 @@ TEST(PrintLookKeyScheme, NoTwoTablesAreEqual) {
     for (size_t j = i + 1; j < std::size(kLooks); ++j) {
       const auto& a = *kLooks[i].table;
       const auto& b = *kLooks[j].table;
-      EXPECT_FALSE(std::equal(a.begin(), a.end(), b.begin(), [](const float3& x, const float3& y) {
-        return x.x == y.x && x.y == y.y && x.z == y.z;
-      })) << kLooks[i].tableName << " and " << kLooks[j].tableName;
+      EXPECT_FALSE(
+          std::equal(a.begin(), a.end(), b.begin(),
+                     [](const float3& x, const float3& y) { return x.x == y.x && x.y == y.y && x.z == y.z; }))
+          << kLooks[i].tableName << " and " << kLooks[j].tableName;
     }
   }
 }

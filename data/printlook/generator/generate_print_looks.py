@@ -19,6 +19,7 @@ sys.path.insert(0, HERE)
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
+from remap import Composed, channel_remap, free_zeros  # noqa: E402
 from report import write_report  # noqa: E402
 from tone import grey_curves  # noqa: E402
 
@@ -57,7 +58,8 @@ def finish_channel(look, raw, channel):
     low, high = look.bounds.get(channel, (0.0, 1.0))
     width = look.knob("soft_width", 0.01)
     smallest = look.positive.get(channel, 1.0 / levels)
-    zeros_listed = bool(look.zero_cells[channel])
+    # A look that lists its zeros has no others, unless it states more than it lists.
+    zeros_closed = bool(look.zero_cells[channel]) and free_zeros(look, channel) <= 0
     texts = []
     for i, value in enumerate(raw):
         key = (i, channel)
@@ -68,7 +70,7 @@ def finish_channel(look, raw, channel):
             texts.append(code_text(round(float(look.pins[key]) * levels), levels))
             continue
         value = soft_limit(value, low, high, width)
-        if low <= 0 and (zeros_listed or value > 0):
+        if low <= 0 and (zeros_closed or value > 0):
             value = max(value, smallest)
         n = min(max(round(max(value, 0.0) * levels), 0), levels - 1)
         n = max(n, round(low * levels) + 1) if low > 0 else n
@@ -123,12 +125,28 @@ def off_node_corrections(look, texts):
     return corrections
 
 
-def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
-    curves = grey_curves(look, anchors)
+def run_raw(look, anchors, lifts, remaps):
+    curves = [c if m is None else Composed(m, c) for c, m in zip(grey_curves(look, anchors), remaps)]
     depth = look.knob("zero_depth", 0.02)
     models = [ChannelModel(curves[c], c, channel_anchors(look, anchors, c), depth, lifts[c]) for c in range(3)]
-    raw = evaluate(models)
+    return evaluate(models)
+
+
+def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), remaps=(None, None, None)):
+    raw = run_raw(look, anchors, lifts, remaps)
     return [finish_channel(look, raw[c], c) for c in range(3)]
+
+
+def fit_distribution(look, anchors, lifts, rounds=4):
+    """Remaps each channel until its stated ranks hold; each round remaps the last one's output."""
+    remaps = [None, None, None]
+    for _ in range(rounds):
+        raw = run_raw(look, anchors, lifts, remaps)
+        steps = [channel_remap(look, c, raw[c], raw[c][-1]) for c in range(3)]
+        if not any(steps):
+            break
+        remaps = [m if s is None else s if m is None else Composed(s, m) for m, s in zip(remaps, steps)]
+    return remaps
 
 
 def channel_means(texts):
@@ -153,7 +171,8 @@ def fit_means(look, anchors, rounds=5):
         for c in stated:
             (l0, m0), l1, m1 = previous[c], lifts[c], means[c]
             if m1 != m0:
-                following[c] = l1 + (stated[c] - m1) * (l1 - l0) / (m1 - m0)
+                # Bounded: a larger lift would fold colours over rather than shade them.
+                following[c] = min(max(l1 + (stated[c] - m1) * (l1 - l0) / (m1 - m0), -0.3), 0.3)
         previous = list(zip(lifts, means))
         lifts = following
     return texts, lifts
@@ -162,11 +181,14 @@ def fit_means(look, anchors, rounds=5):
 def build(look):
     anchors = {key: float(v) for key, v in look.fixed.items()}
     texts, lifts = fit_means(look, anchors)
+    remaps = fit_distribution(look, anchors, lifts)
+    if any(remaps):
+        texts = run_model(look, anchors, lifts, remaps)
     corrections = off_node_corrections(look, texts)
     if corrections:
         # A second pass bends the field smoothly through the corrected corners
         # instead of leaving a spike at them.
-        texts = run_model(look, {**anchors, **corrections}, lifts)
+        texts = run_model(look, {**anchors, **corrections}, lifts, remaps)
     fit_lookups(look, texts)
     return texts
 

@@ -27,10 +27,16 @@ enum class Backend { CPU, OpenCL, CUDA };
 enum class OutputFill { NaN, Keep };
 
 struct RenderRequest {
-  double time = 0.0;
+  // A constructor rather than aggregate initialisation, so a test can name only
+  // the leading fields without missing-initializer warnings.
+  RenderRequest(double renderTime = 0.0, std::optional<OfxRectI> renderWindow = std::nullopt,
+                Backend renderBackend = Backend::CPU, OutputFill fill = OutputFill::NaN)
+      : time(renderTime), window(renderWindow), backend(renderBackend), outputFill(fill) {}
+
+  double time;
   std::optional<OfxRectI> window;  // the Source bounds when unset
-  Backend backend = Backend::CPU;
-  OutputFill outputFill = OutputFill::NaN;
+  Backend backend;
+  OutputFill outputFill;
   bool sequential = false;
   bool interactive = false;
   bool draft = false;

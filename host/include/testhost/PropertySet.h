@@ -71,7 +71,8 @@ class PropertySet : public Handled<PropertySet, 0x50524f50> {
   OfxStatus ofxDimension(const char* name, int* count) const;
 
  private:
-  using Values = std::variant<std::vector<std::string>, std::vector<int>, std::vector<double>, std::vector<void*>>;
+  using Values =
+      std::variant<std::vector<std::string>, std::vector<int>, std::vector<double>, std::vector<void*>>;
   struct Property {
     Values values;
     Values defaults;

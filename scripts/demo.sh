@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs, builds, then renders the built-in test chart through the plug-in in the test host:
+# the default look and each of the five print looks, as EXR files with PNG previews in ./out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+mkdir -p out
+bundle=build/NOLT-Emulsia.ofx.bundle
+host=build/host/emulsia-host
+render() {
+  local name=$1
+  shift
+  "$host" --plugin "$bundle" --input chart --size 1920x1080 --output "out/$name.exr" --png "out/$name.png" "$@"
+}
+render default
+looks=(Premiere Classic Live Reversal BleachBypass)
+for i in "${!looks[@]}"; do
+  render "look-${looks[$i]}" --param printStock="$i" --param weave=0.5 --time 7
+done
+echo "Wrote $(ls out/*.exr | wc -l) EXR files and their PNG previews to $(pwd)/out"
