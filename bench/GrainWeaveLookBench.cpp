@@ -57,8 +57,8 @@ void BM_DrivingNoise(benchmark::State& state) {
   }
   const MeanIntraCorrelation m{{0.3f, 0.2f, 0.1f}};
   for (auto _ : state) {
-    ProcessDrivingNoise stage(frame.host.effect(), stock.grainAxis, slope, intercept, m, *frame.c, *frame.d, 42,
-                              frame.bounds);
+    ProcessDrivingNoise stage(frame.host.effect(), stock.grainAxis, slope, intercept, m, *frame.c, *frame.d,
+                              42, frame.bounds);
     runStage(stage, frame.bounds);
   }
 }
@@ -79,7 +79,8 @@ BENCHMARK(BM_FilterNoise)->Apply(frameSizes);
 void BM_PixelInterpolate(benchmark::State& state) {
   PlanarFrame frame(state);
   for (auto _ : state) {
-    ProcessPixelInterpolate stage(frame.host.effect(), *frame.c, *frame.d, 199, 1.0f, 1.0f, 1.0f, frame.bounds);
+    ProcessPixelInterpolate stage(frame.host.effect(), *frame.c, *frame.d, 199, 1.0f, 1.0f, 1.0f,
+                                  frame.bounds);
     runStage(stage, frame.bounds);
   }
 }
@@ -95,7 +96,8 @@ void BM_PrintLook(benchmark::State& state) {
     for (int x = 0; x < width; ++x) output.set(x, y, {dist(rng), dist(rng), dist(rng), 1.0f});
   auto image = host.wrap(output);
   std::vector<float3> cube(33 * 33 * 33);
-  for (size_t i = 0; i < cube.size(); ++i) cube[i] = {(i / 1089) / 32.0f, (i / 33 % 33) / 32.0f, (i % 33) / 32.0f};
+  for (size_t i = 0; i < cube.size(); ++i)
+    cube[i] = {(i / 1089) / 32.0f, (i / 33 % 33) / 32.0f, (i % 33) / 32.0f};
   // Code-indexed identities keep the picture varied from one run to the next.
   Lut1D code{std::vector<float>(68812), false, false};
   for (size_t i = 0; i < code.table.size(); ++i) code.table[i] = static_cast<float>(i) / 65535.0f;

@@ -12,8 +12,8 @@ class Process3DLUT : public OFX::ImageProcessor {
  public:
   // lut3d holds lutSize^3 entries, blue fastest. The tables and the image must outlive the stage;
   // a bypass table stands for no table.
-  Process3DLUT(OFX::ImageEffect& effect, const std::vector<float3>& lut3d, int lutSize,
-               OFX::Image& dstImage, float mix, const Lut1D& lut1d, const Lut1D& lut1din);
+  Process3DLUT(OFX::ImageEffect& effect, const std::vector<float3>& lut3d, int lutSize, OFX::Image& dstImage,
+               float mix, const Lut1D& lut1d, const Lut1D& lut1din);
   ~Process3DLUT() override;
 
   void multiThreadProcessImages(OfxRectI window) override;

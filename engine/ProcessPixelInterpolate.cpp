@@ -38,32 +38,24 @@ float samplePosition(int p, float extent, float zoom, int32_t border, float cent
                             static_cast<double>(centre));
 }
 
-// Resamples kCount neighbouring pixels of one row together, so that their independent sums
-// overlap; each pixel still adds its taps rows outer, columns inner, weighing the horizontal
-// weight by the vertical one, and its weight total normalises its sum.
-template <size_t kCount>
-void resampleRun(const float* plane, const AxisTaps* columns, const AxisTaps& rows, float* out) {
-  float sum[kCount] = {};
-  float total[kCount] = {};
+// Rows outer, columns inner; each tap weighs the horizontal weight by the vertical one, and the
+// weight total normalises the sum.
+float resample(const float* plane, const AxisTaps& columns, const AxisTaps& rows) {
+  float sum = 0.0f;
+  float total = 0.0f;
   for (int j = 0; j < kTaps; ++j) {
     const float* row = plane + rows.offset[j];
-    const float wy = rows.weight[j];
-    for (int i = 0; i < kTaps; ++i)
-      for (size_t p = 0; p < kCount; ++p) {
-        const float w = columns[p].weight[i] * wy;
-        sum[p] += w * row[columns[p].offset[i]];
-        total[p] += w;
-      }
+    for (int i = 0; i < kTaps; ++i) {
+      const float w = columns.weight[i] * rows.weight[j];
+      sum += w * row[columns.offset[i]];
+      total += w;
+    }
   }
-  for (size_t p = 0; p < kCount; ++p) out[p] = sum[p] / total[p];
+  return sum / total;
 }
 
-constexpr size_t kRun = 4;
-
 void resampleRow(const float* plane, const std::vector<AxisTaps>& columns, const AxisTaps& rows, float* out) {
-  const size_t count = columns.size();
-  size_t x = 0;
-  for (; x < count; ++x) resampleRun<1>(plane, &columns[x], rows, out + x);
+  for (size_t x = 0; x < columns.size(); ++x) out[x] = resample(plane, columns[x], rows);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ constexpr int kPrintStockCount = 5;
 bool isTamra3(int colorSpaceTransform) {
   // Only the two Tamra3 I/O spaces select the older generation; anything else,
   // including values no option produces, falls back to Tamra4.
-  return static_cast<unsigned>(colorSpaceTransform - 2) <= 1u;
+  // The subtraction is done unsigned so that no value can overflow.
+  return static_cast<unsigned>(colorSpaceTransform) - 2u <= 1u;
 }
 
 }  // namespace

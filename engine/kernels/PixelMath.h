@@ -130,17 +130,27 @@ PM_INLINE uint32_t hash(uint32_t h) {
 }
 
 /* The four terms of a seed; all but the column term are constant along a row. */
-PM_INLINE uint32_t noiseColumnTerm(uint32_t x) { return PM_FLOAT_BITS((float)x + 0.5f); }
-PM_INLINE uint32_t noiseRowTerm(uint32_t y) { return hash(PM_FLOAT_BITS((float)y + 0.5f)); }
-PM_INLINE uint32_t noiseFrameTerm(uint32_t frameidx) { return hash(PM_FLOAT_BITS((float)frameidx)); }
-PM_INLINE uint32_t noiseChannelTerm(uint32_t c) { return hash(PM_FLOAT_BITS(1.23f + (float)c)); }
+PM_INLINE uint32_t noiseColumnTerm(uint32_t x) {
+  return PM_FLOAT_BITS((float)x + 0.5f);
+}
+PM_INLINE uint32_t noiseRowTerm(uint32_t y) {
+  return hash(PM_FLOAT_BITS((float)y + 0.5f));
+}
+PM_INLINE uint32_t noiseFrameTerm(uint32_t frameidx) {
+  return hash(PM_FLOAT_BITS((float)frameidx));
+}
+PM_INLINE uint32_t noiseChannelTerm(uint32_t c) {
+  return hash(PM_FLOAT_BITS(1.23f + (float)c));
+}
 
 PM_INLINE uint32_t hash_seed(uint32_t x, uint32_t y, uint32_t frameidx, uint32_t c) {
   return hash(noiseColumnTerm(x) ^ noiseRowTerm(y) ^ noiseFrameTerm(frameidx) ^ noiseChannelTerm(c));
 }
 
 /* The low 23 bits as a float in [0, 1) in steps of 2^-23. */
-PM_INLINE float floatConstruct(uint32_t h) { return PM_BITS_FLOAT((h & 0x007FFFFFu) | 0x3F800000u) - 1.0f; }
+PM_INLINE float floatConstruct(uint32_t h) {
+  return PM_BITS_FLOAT((h & 0x007FFFFFu) | 0x3F800000u) - 1.0f;
+}
 
 /* A cubed uniform variable in [-2.5, 2.5) from a hashed seed: small values are far more likely
  * than large ones. */
@@ -205,12 +215,22 @@ PM_INLINE float clampUnitNanZero(float v) {
   return (v < 1.0f) ? v : 1.0f;
 }
 
-PM_INLINE int capIndex(int i, int n) { return (i < n - 1) ? i : n - 1; }
+PM_INLINE int capIndex(int i, int n) {
+  return (i < n - 1) ? i : n - 1;
+}
+
+/* Table entry of grid point (r, g, b), each index capped at the last grid plane. */
+PM_INLINE int gridIndex(int r, int g, int b, int n) {
+  return (capIndex(r, n) * n + capIndex(g, n)) * n + capIndex(b, n);
+}
 
 PM_INLINE float tetraBlend(float w0, float w1, float w2, float w3, float l0, float l1, float l2, float l3) {
   return PM_FMA(w0, l0, PM_FMA(w1, l1, PM_FMA(w2, l2, w3 * l3)));
 }
 
+/* The cube between neighbouring grid points splits into six tetrahedra around the grey diagonal;
+ * the order of the three fractions picks one, whose four corners are weighted by the gaps between
+ * the sorted fractions. Fractions and blend are fused multiply-adds on every back end. */
 PM_INLINE float3 tetrahedralLookup(float3 in, PM_LUT3D lut, int n) {
   const float r = clampUnitNanZero(in.x);
   const float g = clampUnitNanZero(in.y);
@@ -245,13 +265,10 @@ PM_INLINE float3 tetrahedralLookup(float3 in, PM_LUT3D lut, int n) {
   const float w2 = fmd - fmn;
   const float w3 = fmn;
 
-  const float3 l0 = PM_LUT3D_ENTRY(lut, (cir * n + cig) * n + cib);
-  const float3 l1 = PM_LUT3D_ENTRY(
-      lut, (capIndex(cir + i0, n) * n + capIndex(cig + i1, n)) * n + capIndex(cib + i2, n));
-  const float3 l2 = PM_LUT3D_ENTRY(
-      lut, (capIndex(cir + i3, n) * n + capIndex(cig + i4, n)) * n + capIndex(cib + i5, n));
-  const float3 l3 = PM_LUT3D_ENTRY(
-      lut, (capIndex(cir + 1, n) * n + capIndex(cig + 1, n)) * n + capIndex(cib + 1, n));
+  const float3 l0 = PM_LUT3D_ENTRY(lut, gridIndex(cir, cig, cib, n));
+  const float3 l1 = PM_LUT3D_ENTRY(lut, gridIndex(cir + i0, cig + i1, cib + i2, n));
+  const float3 l2 = PM_LUT3D_ENTRY(lut, gridIndex(cir + i3, cig + i4, cib + i5, n));
+  const float3 l3 = PM_LUT3D_ENTRY(lut, gridIndex(cir + 1, cig + 1, cib + 1, n));
 
   float3 out;
   out.x = tetraBlend(w0, w1, w2, w3, l0.x, l1.x, l2.x, l3.x);

@@ -76,7 +76,7 @@ TEST(EffectInstance, RefusedRendersLeaveTheOutputUntouched) {
     instance.setClipFormat("Source", c.sourceDepth, kOfxImageComponentRGBA);
     EXPECT_EQ(renderKeeping(instance, 0.25f), c.status);
     EXPECT_TRUE(outputUntouched(instance, 0.25f));
-    EXPECT_EQ(fixture.host().imageMemoryStats().liveBlocks, 0);
+    EXPECT_EQ(fixture.host().imageMemoryStats().allocations, 0);  // refused before any buffer
     EXPECT_EQ(instance.outstandingImages(), 0);
   }
 }

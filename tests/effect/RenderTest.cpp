@@ -60,36 +60,29 @@ bool sameImage(const testhost::Image& a, const testhost::Image& b) {
   return a.byteCount() == b.byteCount() && std::memcmp(a.data(), b.data(), a.byteCount()) == 0;
 }
 
-TEST(Render, EveryLookRendersFinitePixelsWithTheSourceAlpha) {
+// Every combination of the choices, weave off and on, on one and on sixteen host threads: the
+// results must be finite, keep the Source alpha and not depend on the thread count. The frame is
+// large enough for the host to split it over all sixteen workers.
+TEST(Render, EveryLookIsFiniteAndIndependentOfTheThreadCount) {
   EffectFixture fixture;
   testhost::Instance& instance = fixture.instance();
-  const testhost::Image source = smallChart(48, 32);
+  const testhost::Image source = smallChart(320, 208);
   for (int negStock = 0; negStock < 4; ++negStock)
     for (int printStock = 0; printStock < 5; ++printStock)
       for (int space = 0; space < 4; ++space)
         for (double weave : {0.0, 1.0}) {
           SCOPED_TRACE(testing::Message()
                        << negStock << "/" << printStock << "/" << space << " weave " << weave);
+          fixture.host().setCpuCount(1);
           ASSERT_EQ(render(instance, {negStock, printStock, space, weave}, source), kOfxStatOK);
-          ASSERT_EQ(firstBadPixel(instance.outputImage(), source), "");
+          const testhost::Image single = instance.outputImage();
+          ASSERT_EQ(firstBadPixel(single, source), "");
+          fixture.host().setCpuCount(16);
+          ASSERT_EQ(render(instance, {negStock, printStock, space, weave}, source), kOfxStatOK);
+          ASSERT_TRUE(sameImage(single, instance.outputImage()));
         }
   EXPECT_EQ(fixture.host().imageMemoryStats().liveBlocks, 0);
   EXPECT_EQ(instance.outstandingImages(), 0);
-}
-
-TEST(Render, OneAndSixteenThreadsGiveIdenticalOutput) {
-  const testhost::Image source = smallChart(320, 200);
-  for (double weave : {0.0, 0.8}) {
-    testhost::Image results[2];
-    for (unsigned threads : {1u, 16u}) {
-      testhost::HostOptions options;
-      options.cpuCount = threads;
-      EffectFixture fixture(options);
-      ASSERT_EQ(render(fixture.instance(), {1, 2, 0, weave}, source), kOfxStatOK);
-      results[threads == 16] = fixture.instance().outputImage();
-    }
-    EXPECT_TRUE(sameImage(results[0], results[1])) << "weave " << weave;
-  }
 }
 
 TEST(Render, SameFrameTwiceGivesTheSameGrain) {
@@ -114,7 +107,7 @@ TEST(Render, UnsupportedStocksFailAndLeaveTheOutput) {
   for (const Case& c : cases) {
     EXPECT_EQ(render(instance, {c.negStock, c.printStock}, smallChart(16, 8)), kOfxStatFailed);
     EXPECT_TRUE(std::isnan(instance.outputImage().pixel(3, 3)[0]));
-    EXPECT_EQ(fixture.host().imageMemoryStats().liveBlocks, 0);
+    EXPECT_EQ(fixture.host().imageMemoryStats().allocations, 0);
   }
 }
 
@@ -128,17 +121,42 @@ TEST(Render, AbortFromTheStartLeavesTheOutputAsHanded) {
     for (int x = 0; x < out.width(); ++x) ASSERT_TRUE(std::isnan(out.pixel(x, y)[0]));
 }
 
-TEST(Render, AbortAtThePrintLookSkipsOnlyThatStep) {
+// Poll index at which a step starts in I/O space 0: one poll before each of the seven steps and
+// one per row in the conversion to planes and in the conversion back (the print look, without an
+// input table, polls once per row after its own step poll).
+int firstPollOfStep(int step, int height) {
+  if (step == 1) return 0;
+  if (step <= 6) return step - 1 + height;
+  return 6 + 2 * height;
+}
+
+TEST(Render, AbortIsAskedBeforeEachStepAndPerConvertedRow) {
+  EffectFixture fixture;
+  testhost::Instance& instance = fixture.instance();
+  const testhost::Image source = smallChart(32, 16);
+  ASSERT_EQ(render(instance, {}, source), kOfxStatOK);
+  EXPECT_EQ(instance.abortPolls(), 7 + 3 * source.height());
+}
+
+TEST(Render, AbortSkipsExactlyTheStepItIsRaisedBefore) {
   const testhost::Image source = smallChart(32, 16);
   EffectFixture fixture;
   testhost::Instance& instance = fixture.instance();
   ASSERT_EQ(render(instance, {0, 0, 0, 0.0, 0.0}, source), kOfxStatOK);
   const testhost::Image ungraded = instance.outputImage();
-  // Before the print look: one poll per step and one per row of the two conversions.
-  const int pollsBeforePrintLook = 6 + 2 * source.height();
-  instance.setAbortPoll([&](int poll) { return poll >= pollsBeforePrintLook; });
+
+  // Without the print look the Output keeps the film planes as they were converted back.
+  const int printLook = firstPollOfStep(7, source.height());
+  instance.setAbortPoll([&](int poll) { return poll == printLook; });
   ASSERT_EQ(render(instance, {}, source), kOfxStatOK);
   EXPECT_TRUE(sameImage(ungraded, instance.outputImage()));
+
+  // Without the conversion back nothing reaches the Output, which keeps the host's NaN.
+  const int conversion = firstPollOfStep(6, source.height());
+  instance.setAbortPoll([&](int poll) { return poll == conversion; });
+  ASSERT_EQ(render(instance, {}, source), kOfxStatOK);
+  for (int y = 0; y < source.height(); ++y)
+    for (int x = 0; x < source.width(); ++x) ASSERT_TRUE(std::isnan(instance.outputImage().pixel(x, y)[0]));
 }
 
 TEST(Render, GpuRequestsAreRefusedUntilTheGpuPathsExist) {

@@ -30,10 +30,11 @@ TEST(GateWeaveTables, ExtremesSpotValuesAndMeans) {
     int index;
     float value;
   };
-  const Entry entries[] = {{&gateWeaveX, 4, -0.515109f},  {&gateWeaveX, 199, 0.633268f}, {&gateWeaveX, 1, -0.0287195f},
-                           {&gateWeaveX, 54, -0.00155883f}, {&gateWeaveX, 239, -0.0812097f}, {&gateWeaveY, 8, -0.698462f},
-                           {&gateWeaveY, 232, 0.791528f},  {&gateWeaveY, 99, 0.1f},        {&gateWeaveY, 226, -0.00137928f},
-                           {&gateWeaveY, 239, 0.519861f}};
+  const Entry entries[] = {{&gateWeaveX, 4, -0.515109f},     {&gateWeaveX, 199, 0.633268f},
+                           {&gateWeaveX, 1, -0.0287195f},    {&gateWeaveX, 54, -0.00155883f},
+                           {&gateWeaveX, 239, -0.0812097f},  {&gateWeaveY, 8, -0.698462f},
+                           {&gateWeaveY, 232, 0.791528f},    {&gateWeaveY, 99, 0.1f},
+                           {&gateWeaveY, 226, -0.00137928f}, {&gateWeaveY, 239, 0.519861f}};
   for (const Entry& e : entries) EXPECT_EQ((*e.table)[e.index], e.value) << "index " << e.index;
 }
 
@@ -108,7 +109,8 @@ Planes referenceWeave(const Planes& src, const WeaveParams& p) {
         float sum = 0.0f, total = 0.0f;
         for (int yj = y0 - 3; yj <= y0 + 3; ++yj)
           for (int xi = x0 - 3; xi <= x0 + 3; ++xi) {
-            const float weight = referenceLanczos(sx - static_cast<float>(xi)) * referenceLanczos(sy - static_cast<float>(yj));
+            const float weight =
+                referenceLanczos(sx - static_cast<float>(xi)) * referenceLanczos(sy - static_cast<float>(yj));
             const int row = std::clamp(yj, 0, src.height - 1), col = std::clamp(xi, 0, src.width - 1);
             sum += weight * src.data[c][static_cast<size_t>(row) * static_cast<size_t>(src.width) + col];
             total += weight;
@@ -135,7 +137,8 @@ TEST_P(PixelInterpolateStage, EqualsTheSingleThreadedReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FramesAndThreads, PixelInterpolateStage,
-                         ::testing::Values(WeaveParams{1, 0, 1.0f, 1.0f, 1.0f}, WeaveParams{16, 199, 1.0f, 1.0f, 1.0f},
+                         ::testing::Values(WeaveParams{1, 0, 1.0f, 1.0f, 1.0f},
+                                           WeaveParams{16, 199, 1.0f, 1.0f, 1.0f},
                                            WeaveParams{16, 232, 1.0f, 1.0f, 1.0f},
                                            WeaveParams{16, UINT64_MAX, 0.37f, 1.5f, 0.5f},
                                            WeaveParams{1, 1000, 0.8f, 1.0f, 1.0f}));
@@ -146,7 +149,8 @@ TEST(PixelInterpolate, WholeSamplePositionsReturnTheSourceUpToTheTinyWholeDistan
   Planes src(32, 16, 4);
   src.fillRandom(5, 0.0f, 1.0f);
   Planes dst(32, 16, 4);
-  ProcessPixelInterpolate stage(host.effect(), viewOf(src), viewOf(dst), 17, 0.0f, 1.0f, 1.0f, {0, 0, 32, 16});
+  ProcessPixelInterpolate stage(host.effect(), viewOf(src), viewOf(dst), 17, 0.0f, 1.0f, 1.0f,
+                                {0, 0, 32, 16});
   runStage(stage, {0, 0, 32, 16});
   for (int c = 0; c < 3; ++c)
     for (int y = 0; y < 16; ++y)
@@ -165,7 +169,8 @@ TEST(PixelInterpolate, OnlyTheWindowIsWritten) {
     for (int y = -4; y < 68; ++y)
       for (int x = -4; x < 68; ++x)
         if (x < 10 || x >= 50 || y < 20 || y >= 30) expected.at(c, x, y) = before.at(c, x, y);
-  ProcessPixelInterpolate stage(host.effect(), viewOf(src), viewOf(dst), 30, 1.0f, 1.0f, 1.0f, {0, 0, 64, 64});
+  ProcessPixelInterpolate stage(host.effect(), viewOf(src), viewOf(dst), 30, 1.0f, 1.0f, 1.0f,
+                                {0, 0, 64, 64});
   runStage(stage, {10, 20, 50, 30});
   EXPECT_TRUE(sameBits(expected, dst));
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "EngineReference.h"
 #include "InProcessHost.h"
 #include "NegStockProfile.h"
 #include "PixelMath.h"
@@ -82,8 +83,9 @@ int scanIndex(float v, const std::vector<float>& domain) {
 }
 
 std::vector<float> searchProbes(const std::vector<float>& axis) {
-  std::vector<float> probes = {kNaN, kInf, -kInf, 0.0f, -0.0f, 1.0f, 2.0f, -1.0f,
-                               std::numeric_limits<float>::denorm_min(), 3.4028235e38f};
+  std::vector<float> probes = {
+      kNaN,         kInf, -kInf, 0.0f, -0.0f, 1.0f, 2.0f, -1.0f, std::numeric_limits<float>::denorm_min(),
+      3.4028235e38f};
   for (size_t i = 0; i < axis.size(); ++i) {
     probes.push_back(axis[i]);
     probes.push_back(std::nextafter(axis[i], -kInf));
@@ -111,8 +113,8 @@ TEST(GrainSegmentSearch, EdgeRules) {
     float v;
     int index;
   };
-  const Case cases[] = {{kNaN, 0}, {-kInf, 0}, {0.0f, 0}, {0.25f, 0}, {0.5f, 1},
-                        {0.7499f, 1}, {1.0f, 3}, {1.5f, 3}, {kInf, 3}};
+  const Case cases[] = {{kNaN, 0},    {-kInf, 0}, {0.0f, 0}, {0.25f, 0}, {0.5f, 1},
+                        {0.7499f, 1}, {1.0f, 3},  {1.5f, 3}, {kInf, 3}};
   for (const Case& c : cases)
     EXPECT_EQ(findNearestNeighbourIndex(c.v, axis.data(), 4), c.index) << "v " << c.v;
 }
@@ -163,7 +165,7 @@ Planes drivingPlanes(int width, int height, int border) {
 }
 
 Planes referenceDrivingNoise(const Planes& driving, const Planes& noiseBefore, const GrainTables& t,
-                                 const MeanIntraCorrelation& m, uint64_t frameIdx, const OfxRectI& rect) {
+                             const MeanIntraCorrelation& m, uint64_t frameIdx, const OfxRectI& rect) {
   Planes out(noiseBefore);
   const auto frame = static_cast<uint32_t>(frameIdx);
   for (int y = rect.y1; y < rect.y2; ++y)
@@ -203,8 +205,8 @@ TEST_P(DrivingNoiseStage, EqualsTheSingleThreadedReference) {
   const uint64_t frame = 1234567;
   const Planes expected = referenceDrivingNoise(driving, noise, t, m, frame, sc.window);
 
-  ProcessDrivingNoise stage(host.effect(), t.domain, t.slope, t.intercept, m, viewOf(driving), viewOf(noise), frame,
-                            {0, 0, 256, 256});
+  ProcessDrivingNoise stage(host.effect(), t.domain, t.slope, t.intercept, m, viewOf(driving), viewOf(noise),
+                            frame, {0, 0, 256, 256});
   runStage(stage, sc.window);
   EXPECT_TRUE(sameBits(expected, noise));
 }
@@ -222,8 +224,8 @@ TEST(DrivingNoise, HighFrameBitsDoNotChangeTheGrain) {
   Planes low(256, 256, 2);
   Planes high(256, 256, 2);
   for (auto [frame, planes] : {std::pair<uint64_t, Planes*>{99, &low}, {(uint64_t{5} << 32) + 99, &high}}) {
-    ProcessDrivingNoise stage(host.effect(), t.domain, t.slope, t.intercept, m, viewOf(driving), viewOf(*planes),
-                              frame, {0, 0, 256, 256});
+    ProcessDrivingNoise stage(host.effect(), t.domain, t.slope, t.intercept, m, viewOf(driving),
+                              viewOf(*planes), frame, {0, 0, 256, 256});
     runStage(stage, {0, 0, 256, 256});
   }
   EXPECT_TRUE(sameBits(low, high));
@@ -271,32 +273,20 @@ ChannelKernels randomKernels(unsigned taps) {
   return k;
 }
 
-// Vertical pass with the first and last rows repeated, horizontal pass that sees the unfiltered
-// noise of the same row left and right of the image, then the accumulation.
-void referenceFilterNoise(Planes& noise, Planes& target, const ChannelKernels& kernels, float mix) {
-  const int w = noise.imageWidth(), h = noise.imageHeight();
-  const int n = static_cast<int>(kernels[0].size()), half = (n - 1) / 2;
-  for (int c = 0; c < 3; ++c) {
-    const std::vector<float>& k = kernels[c];
-    std::vector<float> vertical(static_cast<size_t>(w + 2 * half) * h);
-    auto v = [&](int x, int y) -> float& { return vertical[static_cast<size_t>(y) * (w + 2 * half) + x + half]; };
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        float sum = 0.0f;
-        for (int t = 0; t < n; ++t) sum += k[t] * noise.at(c, x, std::clamp(y - half + t, 0, h - 1));
-        v(x, y) = sum;
-      }
-      for (int x = -half; x < 0; ++x) v(x, y) = noise.at(c, 0, y);
-      for (int x = w; x < w + half; ++x) v(x, y) = noise.at(c, w - 1, y);
-    }
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        float sum = 0.0f;
-        for (int t = 0; t < n; ++t) sum += v(x - half + t, y) * k[t];
-        noise.at(c, x, y) = sum;
-        target.at(c, x, y) += mix == 1.0f ? sum : sum * mix;
-      }
-  }
+// The orchestration's border preparation, the vertical pass into temp, the horizontal pass back
+// into the noise, then the accumulation.
+void referenceFilterNoise(Planes& noise, Planes& temp, Planes& target, const ChannelKernels& kernels,
+                          float mix) {
+  const OfxRectI image{0, 0, noise.imageWidth(), noise.imageHeight()};
+  const auto n = static_cast<uint32_t>(kernels[0].size());
+  extendEdgesReference(noise);
+  borderColumnsReference(temp, noise);
+  columnsReference(temp, noise, image, kernels, n);
+  rowsReference(noise, temp, image, kernels, n);
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < image.y2; ++y)
+      for (int x = 0; x < image.x2; ++x)
+        target.at(c, x, y) += mix == 1.0f ? noise.at(c, x, y) : noise.at(c, x, y) * mix;
 }
 
 struct FilterCase {
@@ -314,15 +304,16 @@ TEST_P(FilterNoiseStage, EqualsTheSingleThreadedReference) {
   Planes noise(size, size, border), temp(size, size, border), target(size, size, border);
   noise.fillRandom(31, -0.05f, 0.05f);
   target.fillRandom(32, 0.0f, 1.0f);
+  Planes expectedNoise(noise), expectedTemp(temp), expectedTarget(target);
+  referenceFilterNoise(expectedNoise, expectedTemp, expectedTarget, kernels, fc.mix);
+
   PlanarPixel noiseView = viewOf(noise);
   noiseView.extendEdges();
   PlanarPixel tempView = viewOf(temp);
-  tempView.fillBorderColumns(viewOf(noise));
+  tempView.fillBorderColumns(noiseView);
 
-  Planes expectedNoise(noise), expectedTarget(target);
-  referenceFilterNoise(expectedNoise, expectedTarget, kernels, fc.mix);
-
-  ProcessFilterNoise stage(host.effect(), kernels, viewOf(noise), viewOf(temp), viewOf(target), {0, 0, size, size});
+  ProcessFilterNoise stage(host.effect(), kernels, viewOf(noise), viewOf(temp), viewOf(target),
+                           {0, 0, size, size});
   stage.setMix(fc.mix);
   runStage(stage, {0, 0, size, size});
   EXPECT_TRUE(sameBits(expectedNoise, noise));
@@ -340,7 +331,8 @@ TEST(FilterNoise, MixZeroLeavesTheTargetButFiltersTheNoise) {
   noise.fillRandom(1, -0.05f, 0.05f);
   target.fillRandom(2, 0.0f, 1.0f);
   const Planes targetBefore(target), noiseBefore(noise);
-  ProcessFilterNoise stage(host.effect(), kernels, viewOf(noise), viewOf(temp), viewOf(target), {0, 0, 128, 128});
+  ProcessFilterNoise stage(host.effect(), kernels, viewOf(noise), viewOf(temp), viewOf(target),
+                           {0, 0, 128, 128});
   stage.setMix(0.0f);
   runStage(stage, {0, 0, 128, 128});
   EXPECT_TRUE(sameBits(targetBefore, target));
@@ -353,7 +345,8 @@ TEST(FilterNoise, EmptyWindowWritesNothing) {
   Planes noise(32, 32, 3), temp(32, 32, 3), target(32, 32, 3);
   noise.fillRandom(1, -0.05f, 0.05f);
   const Planes noiseBefore(noise), tempBefore(temp), targetBefore(target);
-  ProcessFilterNoise stage(host.effect(), kernels, viewOf(noise), viewOf(temp), viewOf(target), {0, 0, 32, 32});
+  ProcessFilterNoise stage(host.effect(), kernels, viewOf(noise), viewOf(temp), viewOf(target),
+                           {0, 0, 32, 32});
   runStage(stage, {4, 0, 4, 32});
   EXPECT_TRUE(sameBits(noiseBefore, noise));
   EXPECT_TRUE(sameBits(tempBefore, temp));

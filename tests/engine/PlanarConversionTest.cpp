@@ -48,78 +48,83 @@ void expectSameBits(const testhost::Image& expected, const testhost::Image& actu
         }
 }
 
+// Runs ProcessConvertToPlanar over the window into a sentinel-filled buffer and returns its planes.
+Planes convertToPlanar(InProcessHost& host, testhost::Image& source, int width, int height,
+                       const OfxRectI& window) {
+  auto buffer = PlanarPixelCPU::create(host.effect(), width, height, kBorder);
+  sentinelPlanes(width, height, kBorder).storeInto(*buffer);
+  auto image = host.wrap(source);
+  ProcessConvertToPlanar stage(host.effect());
+  stage.srcImage = image.get();
+  stage.dst = *buffer;
+  runStage(stage, window);
+  return Planes::of(*buffer);
+}
+
+// The sentinel planes with rows 0 .. rows - 1 taken from the Source, its row index clamped.
+Planes expectedPlanes(const testhost::Image& source, int width, int height, int rows) {
+  Planes expected = sentinelPlanes(width, height, kBorder);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) expected.at(c, x, y) = source.at(x, std::min(y, source.height() - 1))[c];
+  return expected;
+}
+
+// Runs ProcessConvertFromPlanarAlpha over the window into a NaN-filled Output and returns it.
+testhost::Image convertFromPlanar(InProcessHost& host, const Planes& planes, testhost::Image& alpha,
+                                  const OfxRectI& window) {
+  auto buffer =
+      PlanarPixelCPU::create(host.effect(), planes.imageWidth(), planes.imageHeight(), planes.border);
+  planes.storeInto(*buffer);
+  testhost::Image output(planes.imageWidth(), planes.imageHeight(), testhost::nanPixel());
+  auto alphaImage = host.wrap(alpha);
+  auto outputImage = host.wrap(output);
+  ProcessConvertFromPlanarAlpha stage(host.effect(), *buffer, outputImage.get(), alphaImage.get());
+  runStage(stage, window);
+  return output;
+}
+
+// A NaN-filled Output with the pixels of the rectangle from the planes and the alpha image.
+testhost::Image expectedOutput(const Planes& planes, const testhost::Image& alpha, const OfxRectI& rect) {
+  testhost::Image expected(planes.imageWidth(), planes.imageHeight(), testhost::nanPixel());
+  for (int y = rect.y1; y < rect.y2; ++y)
+    for (int x = rect.x1; x < rect.x2; ++x)
+      expected.set(x, y, {planes.at(0, x, y), planes.at(1, x, y), planes.at(2, x, y), alpha.at(x, y)[3]});
+  return expected;
+}
+
+Planes randomPlanes(uint32_t seed) {
+  Planes planes(kWidth, kHeight, kBorder);
+  planes.fillRandom(seed, -2.0f, 2.0f);
+  planes.at(0, 5, 5) = std::numeric_limits<float>::quiet_NaN();
+  planes.at(1, 6, 5) = -kInf;
+  return planes;
+}
+
 class PlanarConversionTest : public ::testing::TestWithParam<unsigned> {
  protected:
   PlanarConversionTest() : host(GetParam()) {}
-
-  // Runs ProcessConvertToPlanar over the window into a sentinel-filled buffer and returns it.
-  Planes toPlanar(testhost::Image& source, int width, int height, const OfxRectI& window) {
-    auto buffer = PlanarPixelCPU::create(host.effect(), width, height, kBorder);
-    sentinelPlanes(width, height, kBorder).storeInto(*buffer);
-    auto image = host.wrap(source);
-    ProcessConvertToPlanar stage(host.effect());
-    stage.srcImage = image.get();
-    stage.dst = *buffer;
-    runStage(stage, window);
-    return Planes::of(*buffer);
-  }
-
-  // Runs ProcessConvertFromPlanarAlpha over the window into `output` from the planes and alpha.
-  void fromPlanar(const Planes& planes, testhost::Image& alpha, testhost::Image& output,
-                  const OfxRectI& window) {
-    auto buffer =
-        PlanarPixelCPU::create(host.effect(), planes.imageWidth(), planes.imageHeight(), planes.border);
-    planes.storeInto(*buffer);
-    auto alphaImage = host.wrap(alpha);
-    auto outputImage = host.wrap(output);
-    ProcessConvertFromPlanarAlpha stage(host.effect(), *buffer, outputImage.get(), alphaImage.get());
-    runStage(stage, window);
-  }
-
   InProcessHost host;
 };
 
 TEST_P(PlanarConversionTest, ToPlanarCopiesRedGreenBlueBitForBitAndLeavesTheBorder) {
   testhost::Image source = randomImage(kWidth, kHeight, 41);
-
-  const Planes planes = toPlanar(source, kWidth, kHeight, kFrame);
-
-  Planes expected = sentinelPlanes(kWidth, kHeight, kBorder);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      for (int c = 0; c < 3; ++c) expected.at(c, x, y) = source.at(x, y)[c];
-  EXPECT_TRUE(sameBits(expected, planes));
+  EXPECT_TRUE(sameBits(expectedPlanes(source, kWidth, kHeight, kHeight),
+                       convertToPlanar(host, source, kWidth, kHeight, kFrame)));
 }
 
 // Rows of a buffer taller than the Source repeat the Source's last row.
 TEST_P(PlanarConversionTest, ToPlanarClampsTheSourceRow) {
   testhost::Image source = randomImage(20, 10, 42);
-
-  const Planes planes = toPlanar(source, 20, 12, {0, 0, 20, 12});
-
-  Planes expected = sentinelPlanes(20, 12, kBorder);
-  for (int y = 0; y < 12; ++y)
-    for (int x = 0; x < 20; ++x)
-      for (int c = 0; c < 3; ++c) expected.at(c, x, y) = source.at(x, std::min(y, 9))[c];
-  EXPECT_TRUE(sameBits(expected, planes));
+  EXPECT_TRUE(
+      sameBits(expectedPlanes(source, 20, 12, 12), convertToPlanar(host, source, 20, 12, {0, 0, 20, 12})));
 }
 
 TEST_P(PlanarConversionTest, FromPlanarWritesTheWindowWithTheAlphaOfTheOtherImage) {
-  Planes planes(kWidth, kHeight, kBorder);
-  planes.fillRandom(43, -2.0f, 2.0f);
-  planes.at(0, 5, 5) = std::numeric_limits<float>::quiet_NaN();
-  planes.at(1, 6, 5) = -kInf;
+  const Planes planes = randomPlanes(43);
   testhost::Image alpha = randomImage(kWidth, kHeight, 44);
-  testhost::Image output(kWidth, kHeight, testhost::nanPixel());
   const OfxRectI window{3, 1, 250, 200};
-
-  fromPlanar(planes, alpha, output, window);
-
-  testhost::Image expected(kWidth, kHeight, testhost::nanPixel());
-  for (int y = window.y1; y < window.y2; ++y)
-    for (int x = window.x1; x < window.x2; ++x)
-      expected.set(x, y, {planes.at(0, x, y), planes.at(1, x, y), planes.at(2, x, y), alpha.at(x, y)[3]});
-  expectSameBits(expected, output);
+  expectSameBits(expectedOutput(planes, alpha, window), convertFromPlanar(host, planes, alpha, window));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, PlanarConversionTest, ::testing::Values(1u, 16u));
@@ -129,45 +134,20 @@ INSTANTIATE_TEST_SUITE_P(Threads, PlanarConversionTest, ::testing::Values(1u, 16
 TEST(PlanarConversionAbortTest, ToPlanarStopsAtTheRowWhosePollAborts) {
   InProcessHost host(1);
   testhost::Image source = randomImage(kWidth, kHeight, 45);
-  auto buffer = PlanarPixelCPU::create(host.effect(), kWidth, kHeight, kBorder);
-  const Planes sentinel = sentinelPlanes(kWidth, kHeight, kBorder);
-  sentinel.storeInto(*buffer);
-  auto image = host.wrap(source);
-  ProcessConvertToPlanar stage(host.effect());
-  stage.srcImage = image.get();
-  stage.dst = *buffer;
   host.abortAfterPolls(17);
-
-  runStage(stage, kFrame);
-
-  Planes expected = sentinel;
-  for (int y = 0; y < 17; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      for (int c = 0; c < 3; ++c) expected.at(c, x, y) = source.at(x, y)[c];
-  EXPECT_TRUE(sameBits(expected, *buffer));
+  EXPECT_TRUE(sameBits(expectedPlanes(source, kWidth, kHeight, 17),
+                       convertToPlanar(host, source, kWidth, kHeight, kFrame)));
   EXPECT_EQ(host.abortPolls(), 18);
 }
 
 TEST(PlanarConversionAbortTest, FromPlanarStopsAtTheRowWhosePollAborts) {
   InProcessHost host(1);
-  Planes planes(kWidth, kHeight, kBorder);
-  planes.fillRandom(46, -1.0f, 1.0f);
-  auto buffer = PlanarPixelCPU::create(host.effect(), kWidth, kHeight, kBorder);
-  planes.storeInto(*buffer);
+  const Planes planes = randomPlanes(46);
   testhost::Image alpha = randomImage(kWidth, kHeight, 47);
-  testhost::Image output(kWidth, kHeight, testhost::nanPixel());
-  auto alphaImage = host.wrap(alpha);
-  auto outputImage = host.wrap(output);
-  ProcessConvertFromPlanarAlpha stage(host.effect(), *buffer, outputImage.get(), alphaImage.get());
   host.abortAfterPolls(9);
-
-  runStage(stage, kFrame);
-
-  testhost::Image expected(kWidth, kHeight, testhost::nanPixel());
-  for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      expected.set(x, y, {planes.at(0, x, y), planes.at(1, x, y), planes.at(2, x, y), alpha.at(x, y)[3]});
-  expectSameBits(expected, output);
+  expectSameBits(expectedOutput(planes, alpha, {0, 0, kWidth, 9}),
+                 convertFromPlanar(host, planes, alpha, kFrame));
+  EXPECT_EQ(host.abortPolls(), 10);
 }
 
 // On 16 workers every granted poll converts one row and each band stops at its first refusal,
@@ -175,28 +155,19 @@ TEST(PlanarConversionAbortTest, FromPlanarStopsAtTheRowWhosePollAborts) {
 TEST(PlanarConversionAbortTest, EveryWorkerStopsItsBandAtItsFirstAbortedPoll) {
   InProcessHost host(16);
   testhost::Image source = randomImage(kWidth, kHeight, 48);
-  auto buffer = PlanarPixelCPU::create(host.effect(), kWidth, kHeight, kBorder);
-  sentinelPlanes(kWidth, kHeight, kBorder).storeInto(*buffer);
-  auto image = host.wrap(source);
-  ProcessConvertToPlanar stage(host.effect());
-  stage.srcImage = image.get();
-  stage.dst = *buffer;
   host.abortAfterPolls(40);
 
-  runStage(stage, kFrame);
+  const Planes planes = convertToPlanar(host, source, kWidth, kHeight, kFrame);
 
-  const Planes planes = Planes::of(*buffer);
   const int bandRows = (kHeight + 15) / 16;
-  int written = 0;
+  auto written = [&](int y) { return bitsOf(planes.at(0, 0, y)) == bitsOf(source.at(0, y)[0]); };
+  int rows = 0;
   for (int y = 0; y < kHeight; ++y) {
-    const bool rowWritten = bitsOf(planes.at(0, 0, y)) == bitsOf(source.at(0, y)[0]);
-    const bool previousWritten =
-        y % bandRows == 0 || bitsOf(planes.at(0, 0, y - 1)) == bitsOf(source.at(0, y - 1)[0]);
-    EXPECT_TRUE(!rowWritten || previousWritten)
+    EXPECT_TRUE(!written(y) || y % bandRows == 0 || written(y - 1))
         << "row " << y << " written after an unwritten row of its band";
-    written += rowWritten ? 1 : 0;
+    rows += written(y) ? 1 : 0;
   }
-  EXPECT_EQ(written, 40);
+  EXPECT_EQ(rows, 40);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "EngineReference.h"
 #include "InProcessHost.h"
 #include "Lut1D.h"
 #include "PixelMath.h"
@@ -63,7 +64,9 @@ float3 referenceTetrahedral(float3 in, const std::vector<float3>& lut, int n) {
   const float3 l0 = at(0, 0, 0), l3 = at(1, 1, 1);
   const float3 l1 = at(k.second[0], k.second[1], k.second[2]);
   const float3 l2 = at(k.third[0], k.third[1], k.third[2]);
-  auto blend = [&](float a, float b1, float c, float d) { return std::fma(w0, a, std::fma(w1, b1, std::fma(w2, c, w3 * d))); };
+  auto blend = [&](float a, float b1, float c, float d) {
+    return std::fma(w0, a, std::fma(w1, b1, std::fma(w2, c, w3 * d)));
+  };
   return {blend(l0.x, l1.x, l2.x, l3.x), blend(l0.y, l1.y, l2.y, l3.y), blend(l0.z, l1.z, l2.z, l3.z)};
 }
 
@@ -71,8 +74,9 @@ float3 referenceTetrahedral(float3 in, const std::vector<float3>& lut, int n) {
   if (bitsOf(expected.x) == bitsOf(actual.x) && bitsOf(expected.y) == bitsOf(actual.y) &&
       bitsOf(expected.z) == bitsOf(actual.z))
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", " << expected.z
-                                       << "), got (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
+  return ::testing::AssertionFailure()
+         << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << "), got (" << actual.x
+         << ", " << actual.y << ", " << actual.z << ")";
 }
 
 TEST(TetrahedralLookup, FollowsTheTableOfCasesIncludingTies) {
@@ -96,14 +100,17 @@ TEST(TetrahedralLookup, GridPointsReturnTheirEntryExactly) {
     for (int g = 0; g < kN; g += 3)
       for (int b = 0; b < kN; b += 5) {
         const float3 in{r / 32.0f, g / 32.0f, b / 32.0f};
-        ASSERT_TRUE(sameTriple(cube[static_cast<size_t>((r * kN + g) * kN + b)], tetrahedralLookup(in, cube.data(), kN)))
+        ASSERT_TRUE(sameTriple(cube[static_cast<size_t>((r * kN + g) * kN + b)],
+                               tetrahedralLookup(in, cube.data(), kN)))
             << r << "," << g << "," << b;
       }
 }
 
 TEST(TetrahedralLookup, EdgeInputs) {
   const std::vector<float3> cube = randomCube(4);
-  auto lookup = [&](float r, float g, float b) { return tetrahedralLookup(float3{r, g, b}, cube.data(), kN); };
+  auto lookup = [&](float r, float g, float b) {
+    return tetrahedralLookup(float3{r, g, b}, cube.data(), kN);
+  };
   // A channel at exactly 1.0 stays on the last grid plane, as does anything clamped to it.
   EXPECT_TRUE(sameTriple(referenceTetrahedral({1.0f, 0.3f, 0.6f}, cube, kN), lookup(1.0f, 0.3f, 0.6f)));
   EXPECT_TRUE(sameTriple(lookup(1.0f, 0.3f, 0.6f), lookup(7.5f, 0.3f, 0.6f)));
@@ -124,7 +131,7 @@ TEST(TetrahedralLookup, EdgeInputs) {
 
 enum class Table { Bypass, Code, LinRange };
 
-Lut1D makeTable(Table kind, uint32_t seed) {
+Lut1D oneDimensionalTable(Table kind, uint32_t seed) {
   if (kind == Table::Bypass) return bypassLut();
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> dist(0.0f, 1.0f);
@@ -133,25 +140,9 @@ Lut1D makeTable(Table kind, uint32_t seed) {
   return lut;
 }
 
-float referenceUpperFirst(float p, float upper) {
-  p = p < upper ? p : upper;
-  return p > 0.0f ? p : 0.0f;
-}
-
-float referenceCodeIndexed(const std::vector<float>& t, float v) {
-  return t[static_cast<size_t>(referenceUpperFirst(v * 65535.0f, 68811.0f))];
-}
-
-float referenceLinRange(const std::vector<float>& t, float v) {
-  const float x = referenceUpperFirst(v * 262143.0f / 469.0f, 262142.0f);
-  const float f = x - std::floor(x);
-  const auto i = static_cast<size_t>(x);
-  return t[i] * (1.0f - f) + t[i + 1] * f;
-}
-
 float referenceOutput(const Lut1D& out, float v) {
   if (out.bypass) return v;
-  return out.isLinRange ? referenceLinRange(out.table, v) : referenceCodeIndexed(out.table, v);
+  return out.isLinRange ? linRangeReference(out.table, v) : codeIndexedReference(out.table, v);
 }
 
 void referenceGrade(testhost::Image& image, const OfxRectI& w, const std::vector<float3>& cube, float mix,
@@ -160,7 +151,7 @@ void referenceGrade(testhost::Image& image, const OfxRectI& w, const std::vector
     for (int x = w.x1; x < w.x2; ++x) {
       float* p = image.pixel(x, y);
       if (!in.bypass)
-        for (int c = 0; c < 3; ++c) p[c] = referenceCodeIndexed(in.table, p[c]);
+        for (int c = 0; c < 3; ++c) p[c] = codeIndexedReference(in.table, p[c]);
       const float3 look = referenceTetrahedral({p[0], p[1], p[2]}, cube, kN);
       const float l[3] = {look.x, look.y, look.z};
       for (int c = 0; c < 3; ++c) p[c] = referenceOutput(out, p[c] * (1.0f - mix) + l[c] * mix);
@@ -173,8 +164,11 @@ testhost::Image testImage(int width, int height) {
   std::uniform_real_distribution<float> dist(-0.2f, 1.3f);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) image.set(x, y, {dist(rng), dist(rng), dist(rng), dist(rng)});
-  const testhost::RGBA specials[] = {{kNaN, 0.5f, 0.5f, 1.0f}, {kInf, -kInf, 1.0f, 0.5f}, {1.0f, 1.0f, 1.0f, 0.25f},
-                                     {0.25f, 0.25f, 0.25f, 0.0f}, {1.5f, 0.2f, -0.3f, kNaN}};
+  const testhost::RGBA specials[] = {{kNaN, 0.5f, 0.5f, 1.0f},
+                                     {kInf, -kInf, 1.0f, 0.5f},
+                                     {1.0f, 1.0f, 1.0f, 0.25f},
+                                     {0.25f, 0.25f, 0.25f, 0.0f},
+                                     {1.5f, 0.2f, -0.3f, kNaN}};
   for (int i = 0; i < 5; ++i) image.set(3 * i, i, specials[i]);
   return image;
 }
@@ -184,9 +178,9 @@ testhost::Image testImage(int width, int height) {
     for (int x = 0; x < expected.width(); ++x)
       for (int c = 0; c < 4; ++c)
         if (bitsOf(expected.pixel(x, y)[c]) != bitsOf(actual.pixel(x, y)[c]))
-          return ::testing::AssertionFailure() << "first difference at pixel (" << x << ", " << y << ") component "
-                                               << c << ": expected " << expected.pixel(x, y)[c] << ", got "
-                                               << actual.pixel(x, y)[c];
+          return ::testing::AssertionFailure()
+                 << "first difference at pixel (" << x << ", " << y << ") component " << c << ": expected "
+                 << expected.pixel(x, y)[c] << ", got " << actual.pixel(x, y)[c];
   return ::testing::AssertionSuccess();
 }
 
@@ -203,7 +197,7 @@ TEST_P(PrintLookStage, EqualsTheSingleThreadedReference) {
   const GradeCase& gc = GetParam();
   InProcessHost host(gc.cpus);
   const std::vector<float3> cube = randomCube(9);
-  const Lut1D in = makeTable(gc.in, 10), out = makeTable(gc.out, 11);
+  const Lut1D in = oneDimensionalTable(gc.in, 10), out = oneDimensionalTable(gc.out, 11);
   testhost::Image image = testImage(256, 256);
   testhost::Image expected = image;
   referenceGrade(expected, gc.window, cube, gc.mix, out, in);
@@ -216,17 +210,16 @@ TEST_P(PrintLookStage, EqualsTheSingleThreadedReference) {
 
 constexpr OfxRectI kWhole{0, 0, 256, 256};
 
-INSTANTIATE_TEST_SUITE_P(
-    TablesMixAndThreads, PrintLookStage,
-    ::testing::Values(GradeCase{1, 0.5f, Table::Code, Table::LinRange, kWhole},
-                      GradeCase{16, 0.5f, Table::Code, Table::LinRange, kWhole},
-                      GradeCase{16, 1.0f, Table::Bypass, Table::Bypass, kWhole},
-                      GradeCase{16, 0.0f, Table::Code, Table::Code, kWhole},
-                      // An input table flagged lin-range is still read code-indexed.
-                      GradeCase{1, 0.7f, Table::LinRange, Table::Code, kWhole},
-                      GradeCase{16, 0.3f, Table::Bypass, Table::Code, {17, 9, 230, 250}},
-                      GradeCase{1, 0.3f, Table::Code, Table::Code, {40, 0, 40, 256}},
-                      GradeCase{1, 0.3f, Table::Code, Table::Code, {0, 100, 256, 100}}));
+INSTANTIATE_TEST_SUITE_P(TablesMixAndThreads, PrintLookStage,
+                         ::testing::Values(GradeCase{1, 0.5f, Table::Code, Table::LinRange, kWhole},
+                                           GradeCase{16, 0.5f, Table::Code, Table::LinRange, kWhole},
+                                           GradeCase{16, 1.0f, Table::Bypass, Table::Bypass, kWhole},
+                                           GradeCase{16, 0.0f, Table::Code, Table::Code, kWhole},
+                                           // An input table flagged lin-range is still read code-indexed.
+                                           GradeCase{1, 0.7f, Table::LinRange, Table::Code, kWhole},
+                                           GradeCase{16, 0.3f, Table::Bypass, Table::Code, {17, 9, 230, 250}},
+                                           GradeCase{1, 0.3f, Table::Code, Table::Code, {40, 0, 40, 256}},
+                                           GradeCase{1, 0.3f, Table::Code, Table::Code, {0, 100, 256, 100}}));
 
 TEST(PrintLook, ClampsForTheLookupOnly) {
   InProcessHost host(1);
@@ -246,13 +239,15 @@ TEST(PrintLook, ClampsForTheLookupOnly) {
 TEST(PrintLook, NaNReadsTheLastEntryOfTheOneDimensionalTables) {
   InProcessHost host(1);
   const std::vector<float3> cube = randomCube(13);
-  const Lut1D code = makeTable(Table::Code, 14), lin = makeTable(Table::LinRange, 15), none = bypassLut();
+  const Lut1D code = oneDimensionalTable(Table::Code, 14), lin = oneDimensionalTable(Table::LinRange, 15),
+              none = bypassLut();
   struct Case {
     const Lut1D& out;
     const Lut1D& in;
     float expected;
   };
-  const Case cases[] = {{none, code, code.table[68811]}, {code, none, code.table[68811]}, {lin, none, lin.table[262142]}};
+  const Case cases[] = {
+      {none, code, code.table[68811]}, {code, none, code.table[68811]}, {lin, none, lin.table[262142]}};
   for (const Case& c : cases) {
     testhost::Image image(1, 1);
     image.set(0, 0, {kNaN, kNaN, kNaN, 1.0f});
@@ -266,7 +261,7 @@ TEST(PrintLook, NaNReadsTheLastEntryOfTheOneDimensionalTables) {
 
 TEST(PrintLook, AbortStopsAtTheNextRowStartOfEitherPass) {
   const std::vector<float3> cube = randomCube(16);
-  const Lut1D code = makeTable(Table::Code, 17), none = bypassLut();
+  const Lut1D code = oneDimensionalTable(Table::Code, 17), none = bypassLut();
   for (const Lut1D* in : {&code, &none}) {
     InProcessHost host(1);
     testhost::Image image = testImage(16, 8);
@@ -278,7 +273,8 @@ TEST(PrintLook, AbortStopsAtTheNextRowStartOfEitherPass) {
     else
       for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 16; ++x)
-          for (int c = 0; c < 3; ++c) expected.pixel(x, y)[c] = referenceCodeIndexed(code.table, expected.pixel(x, y)[c]);
+          for (int c = 0; c < 3; ++c)
+            expected.pixel(x, y)[c] = codeIndexedReference(code.table, expected.pixel(x, y)[c]);
     host.abortAfterPolls(5);
     auto wrapped = host.wrap(image);
     Process3DLUT stage(host.effect(), cube, kN, *wrapped, 0.5f, none, *in);

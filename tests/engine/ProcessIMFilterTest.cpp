@@ -26,7 +26,8 @@ const FilterCase kFilterCases[] = {
     {"NoTaps", 9, 6, 1, 0, {1, 1, 8, 5}},
 };
 
-using Pass = void (*)(const PlanarPixel&, const PlanarPixel&, const OfxRectI&, const ChannelKernels&, uint32_t);
+using Pass = void (*)(const PlanarPixel&, const PlanarPixel&, const OfxRectI&, const ChannelKernels&,
+                      uint32_t);
 using ReferencePass = void (*)(Planes&, const Planes&, const OfxRectI&, const Taps&, uint32_t);
 
 class SeparableFilterTest : public ::testing::TestWithParam<FilterCase> {

@@ -16,11 +16,13 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+from chroma import cap_chroma  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
-from remap import Composed, channel_remap, free_zeros  # noqa: E402
+from remap import free_zeros, remap_field  # noqa: E402
 from report import write_report  # noqa: E402
+from slices import fit_slices  # noqa: E402
 from tone import grey_curves  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
@@ -125,28 +127,22 @@ def off_node_corrections(look, texts):
     return corrections
 
 
-def run_raw(look, anchors, lifts, remaps):
-    curves = [c if m is None else Composed(m, c) for c, m in zip(grey_curves(look, anchors), remaps)]
+def run_raw(look, anchors, lifts):
+    curves = grey_curves(look, anchors)
     depth = look.knob("zero_depth", 0.02)
     models = [ChannelModel(curves[c], c, channel_anchors(look, anchors, c), depth, lifts[c]) for c in range(3)]
     return evaluate(models)
 
 
-def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), remaps=(None, None, None)):
-    raw = run_raw(look, anchors, lifts, remaps)
+def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
+    bound = {**channel_pins(look), **anchors}
+    raw = cap_chroma(look, run_raw(look, anchors, lifts), bound)
+    raw = fit_slices(look, remap_field(look, raw, bound), bound)
     return [finish_channel(look, raw[c], c) for c in range(3)]
 
 
-def fit_distribution(look, anchors, lifts, rounds=4):
-    """Remaps each channel until its stated ranks hold; each round remaps the last one's output."""
-    remaps = [None, None, None]
-    for _ in range(rounds):
-        raw = run_raw(look, anchors, lifts, remaps)
-        steps = [channel_remap(look, c, raw[c], raw[c][-1]) for c in range(3)]
-        if not any(steps):
-            break
-        remaps = [m if s is None else s if m is None else Composed(s, m) for m, s in zip(remaps, steps)]
-    return remaps
+def channel_pins(look):
+    return {key: float(v) for key, v in look.pins.items()}
 
 
 def channel_means(texts):
@@ -181,14 +177,11 @@ def fit_means(look, anchors, rounds=5):
 def build(look):
     anchors = {key: float(v) for key, v in look.fixed.items()}
     texts, lifts = fit_means(look, anchors)
-    remaps = fit_distribution(look, anchors, lifts)
-    if any(remaps):
-        texts = run_model(look, anchors, lifts, remaps)
     corrections = off_node_corrections(look, texts)
     if corrections:
         # A second pass bends the field smoothly through the corrected corners
         # instead of leaving a spike at them.
-        texts = run_model(look, {**anchors, **corrections}, lifts, remaps)
+        texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
     return texts
 

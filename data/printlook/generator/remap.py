@@ -4,28 +4,18 @@ A stated quantile, count above or below a level, or count of zeros names the
 value at one rank of the channel's sorted values. A monotone cubic through those
 (current, wanted) pairs moves every value by its rank alone, so colours keep their
 order within the channel while the distribution takes the stated shape. The
-remap is applied inside the tone curve (see Composed), so the bound nodes are
-re-fitted through it and stay exact.
+bound nodes are then pulled back to their values by compactly supported bumps,
+so near-neutral colours keep the grey tone curve and the remap acts on the rest.
 """
 
 import math
 
-from lookfile import CHANNELS
+from lookfile import CHANNELS, SIZE, index_node, node_index
+from model import solve
 from tone import ToneCurve
 
-
-class Composed:
-    """outer(inner(x)), with the inverse the look model needs for its anchors."""
-
-    def __init__(self, outer, inner):
-        self.outer = outer
-        self.inner = inner
-
-    def __call__(self, x):
-        return self.outer(self.inner(x))
-
-    def inverse(self, y, hint):
-        return self.inner.inverse(self.outer.inverse(y, self.inner(hint)), hint)
+# Reach of a bound node's pull on its neighbours, in grid steps.
+REACH = 4
 
 
 def split_value(ordered, below):
@@ -60,7 +50,16 @@ def rank_pairs(look, channel, ordered, white):
             pairs.append((split_value(ordered, count - int(stated)), white))
         elif kind == "zeros" and free_zeros(look, channel) > 0:
             pairs.append((split_value(ordered, int(stated)), 0.0))
-    return pairs
+    return pairs + mean_pairs(look, channel, ordered, pairs)
+
+
+def mean_pairs(look, channel, ordered, pairs):
+    """A stated mean with no stated quantiles shifts the middle half of the channel."""
+    stated = [value for kind, args, value in look.targets if kind == "mean" and args[0] == CHANNELS[channel]]
+    if not stated or any(kind == "quantile" and args[0] == CHANNELS[channel] for kind, args, _ in look.targets):
+        return []
+    shift = stated[0] - sum(ordered) / len(ordered)
+    return [(x, x + shift) for x in (ordered[len(ordered) * k // 4] for k in (1, 2, 3))]
 
 
 def monotone_pairs(pairs):
@@ -81,14 +80,74 @@ def with_ends(kept, low, high):
     return kept
 
 
-def channel_remap(look, channel, raw, white):
+def with_holds(kept, ordered):
+    """Quartiles that no stated rank moves stay put, so a stated tail moves only its own end."""
+    count = len(ordered)
+    for share in (0.25, 0.5, 0.75):
+        x = ordered[int(share * count)]
+        if all((a < x and b < x) or (a > x and b > x) for a, b in kept):
+            kept = sorted(kept + [(x, x)])
+    return kept
+
+
+def channel_remap(look, channel, raw):
     """The monotone remap of one channel's raw values, or None when nothing is stated."""
     ordered = sorted(raw)
-    pairs = rank_pairs(look, channel, ordered, white)
+    pairs = rank_pairs(look, channel, ordered, raw[-1])
     if not pairs:
         return None
-    kept = with_ends(monotone_pairs(pairs), ordered[0], ordered[-1])
+    kept = with_ends(with_holds(monotone_pairs(pairs), ordered), ordered[0], ordered[-1])
     if len(kept) < 2:
         return None
     xs, ys = [x for x, _ in kept], [y for _, y in kept]
     return ToneCurve(xs, ys, (ys[1] - ys[0]) / (xs[1] - xs[0]), 1.0)
+
+
+def bump(distance):
+    """Wendland's C2 function: smooth, positive definite in 3-D, zero beyond REACH."""
+    r = distance / REACH
+    return (1 - r) ** 4 * (4 * r + 1) if r < 1 else 0.0
+
+
+def neighbourhood(node):
+    r0, g0, b0 = index_node(node)
+    span = range(-REACH + 1, REACH)
+    for dr in span:
+        for dg in span:
+            for db in span:
+                r, g, b = r0 + dr, g0 + dg, b0 + db
+                if 0 <= r < SIZE and 0 <= g < SIZE and 0 <= b < SIZE:
+                    yield node_index(r, g, b), bump((dr * dr + dg * dg + db * db) ** 0.5)
+
+
+def restore(values, anchors):
+    """values with each anchor node back at its value, its neighbours eased towards it."""
+    nodes = sorted(anchors)
+    slot = {node: k for k, node in enumerate(nodes)}
+    matrix = [[0.0] * len(nodes) for _ in nodes]
+    for k, node in enumerate(nodes):
+        for other, weight in neighbourhood(node):
+            if other in slot:
+                matrix[k][slot[other]] = weight
+    weights = solve(matrix, [anchors[node] - values[node] for node in nodes])
+    restored = list(values)
+    for node, weight in zip(nodes, weights):
+        for other, share in neighbourhood(node):
+            restored[other] += weight * share
+    return restored
+
+
+def remap_field(look, raw, anchors, rounds=4):
+    """The raw model output with every channel remapped towards its stated ranks."""
+    field = [list(column) for column in raw]
+    for channel, column in enumerate(field):
+        # A listed zero only has to end at or below zero.
+        own = {node: value for (node, c), value in anchors.items()
+               if c == channel and (value > 0 or column[node] > 0)}
+        for _ in range(rounds):
+            remap = channel_remap(look, channel, column)
+            if remap is None:
+                break
+            column = restore([remap(v) for v in column], own)
+        field[channel] = column
+    return field

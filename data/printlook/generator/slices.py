@@ -1,0 +1,75 @@
+"""Stated ranges of a channel across the slices of its own input coordinate.
+
+Where a look states a channel's smallest and largest value (or their spread) over
+the nodes whose own coordinate is one level, that slice is stretched about its
+grey node to the stated range. Between stated levels the stretch is interpolated
+and beyond the outermost ones it fades out, so neighbouring slices follow along
+smoothly instead of leaving a step. The bound nodes are pulled back afterwards.
+"""
+
+from lookfile import CHANNELS, SIZE, index_node, node_index
+from remap import restore
+
+# Levels over which a stretch fades out beyond the outermost stated level.
+FADE = 8
+
+
+def stated_ranges(look, channel):
+    """{level: {'min'|'max'|'spread': value}} for the channel's own slices."""
+    ranges = {}
+    name = CHANNELS[channel]
+    for kind, args, value in look.targets:
+        if kind in ("slice_min", "slice_max") and args[0] == name and args[1] == "rgb"[channel]:
+            ranges.setdefault(int(args[2]), {})[kind[6:]] = value
+        elif kind == "cross_spread" and args[0] == name:
+            ranges.setdefault(int(args[1]), {})["spread"] = value
+    return ranges
+
+
+def stretch(stated, values, grey):
+    """(offset, scale) taking a slice's values to the stated range."""
+    low, high = min(values), max(values)
+    if "min" in stated and "max" in stated:
+        scale = (stated["max"] - stated["min"]) / (high - low)
+        return stated["min"] - scale * low, scale
+    scale = stated.get("spread", high - low) / (high - low)
+    return grey * (1 - scale), scale
+
+
+def smoothstep(t):
+    t = min(max(t, 0.0), 1.0)
+    return t * t * (3 - 2 * t)
+
+
+def level_stretch(known, level):
+    """The stretch at any level: interpolated between stated levels, fading to none beyond them."""
+    levels = sorted(known)
+    if level <= levels[0] or level >= levels[-1]:
+        edge = levels[0] if level <= levels[0] else levels[-1]
+        keep = 1 - smoothstep(abs(level - edge) / FADE)
+        offset, scale = known[edge]
+        return offset * keep, 1 + (scale - 1) * keep
+    upper = next(l for l in levels if l >= level)
+    lower = max(l for l in levels if l <= level)
+    t = 0.0 if upper == lower else (level - lower) / (upper - lower)
+    return tuple((1 - t) * a + t * b for a, b in zip(known[lower], known[upper]))
+
+
+def fit_slices(look, field, anchors, rounds=3):
+    """field with each channel's stated slice ranges stretched in."""
+    fitted = [list(column) for column in field]
+    levels = [index_node(i) for i in range(SIZE ** 3)]
+    for channel, column in enumerate(fitted):
+        ranges = stated_ranges(look, channel)
+        own = {node: value for (node, c), value in anchors.items() if c == channel}
+        for _ in range(rounds if ranges else 0):
+            known = {}
+            for level, stated in ranges.items():
+                values = [v for v, node in zip(column, levels) if node[channel] == level]
+                known[level] = stretch(stated, values, column[node_index(level, level, level)])
+            per_level = [level_stretch(known, level) for level in range(SIZE)]
+            moved = [per_level[node[channel]][0] + per_level[node[channel]][1] * v
+                     for v, node in zip(column, levels)]
+            column = restore(moved, own)
+        fitted[channel] = column
+    return fitted
