@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "FlushDenormals.h"
+
 namespace {
 
 // Columns per strip of the vertical pass: the source rows one strip reads for a band stay in the
@@ -51,6 +53,7 @@ void sumTaps(float* out, const float* src, size_t tapStride, const float* taps, 
 
 void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
                      const ChannelKernels& kernels, uint32_t kernelLen) {
+  const FlushDenormals flush;
   const uint32_t h = halfLength(kernelLen);
   const uint32_t width = static_cast<uint32_t>(src.width);
   const uint32_t x1 = static_cast<uint32_t>(rect.x1);
@@ -71,6 +74,7 @@ void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRe
 
 void convolveRows(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
                   const ChannelKernels& kernels, uint32_t kernelLen) {
+  const FlushDenormals flush;
   const uint32_t h = halfLength(kernelLen);
   const uint32_t x1 = static_cast<uint32_t>(rect.x1);
   const uint32_t x2 = static_cast<uint32_t>(rect.x2);

@@ -8,14 +8,16 @@ bash scripts/build.sh
 mkdir -p out
 bundle=build/NOLT-Emulsia.ofx.bundle
 host=build/host/emulsia-host
+written=()
 render() {
   local name=$1
   shift
   "$host" --plugin "$bundle" --input chart --size 1920x1080 --output "out/$name.exr" --png "out/$name.png" "$@"
+  written+=("out/$name.exr" "out/$name.png")
 }
 render default
 looks=(Premiere Classic Live Reversal BleachBypass)
 for i in "${!looks[@]}"; do
   render "look-${looks[$i]}" --param printStock="$i" --param weave=0.5 --time 7
 done
-echo "Wrote $(ls out/*.exr | wc -l) EXR files and their PNG previews to $(pwd)/out"
+printf 'Wrote %s\n' "${written[@]}"

@@ -7,11 +7,14 @@ namespace {
 
 // Cache-line alignment, so the plug-in's vector loops never straddle a line.
 constexpr size_t kAlignment = 64;
+constexpr size_t kPoolLimit = size_t{4} << 30;
 
-void* allocateAligned(size_t bytes) {
-  size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
-  return std::aligned_alloc(kAlignment, rounded == 0 ? kAlignment : rounded);
+size_t roundedSize(size_t bytes) {
+  const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+  return rounded == 0 ? kAlignment : rounded;
 }
+
+void* allocateAligned(size_t bytes) { return std::aligned_alloc(kAlignment, roundedSize(bytes)); }
 
 }  // namespace
 
@@ -20,12 +23,28 @@ MemoryTracker::ImageBlock* MemoryTracker::findImage(OfxImageMemoryHandle handle)
   return it == imageBlocks_.end() ? nullptr : it->second.get();
 }
 
+MemoryTracker::Block MemoryTracker::takePooled(size_t bytes) {
+  auto it = pool_.find(roundedSize(bytes));
+  if (it == pool_.end()) return Block(allocateAligned(bytes));
+  Block data = std::move(it->second);
+  pooledBytes_ -= it->first;
+  pool_.erase(it);
+  return data;
+}
+
+void MemoryTracker::returnToPool(Block data, size_t bytes) {
+  const size_t size = roundedSize(bytes);
+  if (pooledBytes_ + size > kPoolLimit) return;
+  pooledBytes_ += size;
+  pool_.emplace(size, std::move(data));
+}
+
 OfxStatus MemoryTracker::allocImage(size_t bytes, OfxImageMemoryHandle* handle) {
   if (handle == nullptr) return kOfxStatErrBadHandle;
-  Block data(allocateAligned(bytes));
-  if (!data) return kOfxStatErrMemory;
   std::lock_guard<std::mutex> lock(mutex_);
-  auto block = std::make_unique<ImageBlock>(ImageBlock{std::move(data)});
+  Block data = takePooled(bytes);
+  if (!data) return kOfxStatErrMemory;
+  auto block = std::make_unique<ImageBlock>(ImageBlock{std::move(data), bytes});
   *handle = reinterpret_cast<OfxImageMemoryHandle>(block.get());
   imageBlocks_[*handle] = std::move(block);
   ++imageAllocations_;
@@ -34,7 +53,11 @@ OfxStatus MemoryTracker::allocImage(size_t bytes, OfxImageMemoryHandle* handle) 
 
 OfxStatus MemoryTracker::freeImage(OfxImageMemoryHandle handle) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return imageBlocks_.erase(handle) == 1 ? kOfxStatOK : kOfxStatErrBadHandle;
+  auto it = imageBlocks_.find(handle);
+  if (it == imageBlocks_.end()) return kOfxStatErrBadHandle;
+  returnToPool(std::move(it->second->data), it->second->bytes);
+  imageBlocks_.erase(it);
+  return kOfxStatOK;
 }
 
 OfxStatus MemoryTracker::lockImage(OfxImageMemoryHandle handle, void** data) {

@@ -72,6 +72,31 @@ class SeparableFilterSpecialTest : public ::testing::Test {
   InProcessHost host;
 };
 
+// The narrow Gaussians of the detail blur end in taps below the normal float range; the passes
+// flush those products for speed, which must leave every result of normal size exact.
+TEST_F(SeparableFilterSpecialTest, SubnormalTapsLeaveNormalResultsExact) {
+  Taps taps = makeTaps(9);
+  for (auto& channel : taps) {
+    channel.front() = 1e-40f;
+    channel[1] = 2e-44f;
+    channel.back() = 3e-39f;
+  }
+  const OfxRectI rect{0, 0, 40, 12};
+  const std::pair<Pass, ReferencePass> passes[] = {{convolveColumns, columnsReference},
+                                                   {convolveRows, rowsReference}};
+  for (const auto& [pass, reference] : passes) {
+    Planes src(40, 12, 4), dst(40, 12, 4);
+    src.fillRandom(3, 0.001f, 2.0f);
+    auto srcBuffer = PlanarPixelCPU::create(host.effect(), 40, 12, 4);
+    auto dstBuffer = PlanarPixelCPU::create(host.effect(), 40, 12, 4);
+    src.storeInto(*srcBuffer);
+    dst.storeInto(*dstBuffer);
+    pass(*dstBuffer, *srcBuffer, rect, taps, 9);
+    reference(dst, src, rect, taps, 9);
+    EXPECT_TRUE(sameBits(dst, *dstBuffer));
+  }
+}
+
 TEST_F(SeparableFilterSpecialTest, SingleTapScalesEveryPixel) {
   auto src = PlanarPixelCPU::create(host.effect(), 5, 4, 0);
   auto tmp = PlanarPixelCPU::create(host.effect(), 5, 4, 0);

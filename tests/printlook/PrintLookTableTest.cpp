@@ -197,22 +197,28 @@ INSTANTIATE_TEST_SUITE_P(AllLooks, PrintLookTableTest, ::testing::ValuesIn(kLook
                          });
 
 TEST(PrintLookKeyScheme, EachStockAndGenerationHasItsOwnTable) {
-  const PrintLookTable* const tamra3[] = {&printLookPremiereTamra3, &printLookClassicTamra3,
-                                          &printLookLiveTamra3, &printLookReversalTamra3,
-                                          &printLookBleachBypassTamra3};
-  const PrintLookTable* const tamra4[] = {&printLookPremiereTamra4, &printLookClassicTamra4,
-                                          &printLookLiveTamra4, &printLookReversalTamra4,
-                                          &printLookBleachBypassTamra4};
+  // clang-format off
+  const struct {
+    const PrintLookTable* tamra4;
+    const PrintLookTable* tamra3;
+  } byStock[] = {
+      {&printLookPremiereTamra4,    &printLookPremiereTamra3},
+      {&printLookClassicTamra4,     &printLookClassicTamra3},
+      {&printLookLiveTamra4,        &printLookLiveTamra3},
+      {&printLookReversalTamra4,    &printLookReversalTamra3},
+      {&printLookBleachBypassTamra4, &printLookBleachBypassTamra3},
+  };
+  // clang-format on
   std::set<const PrintLookTable*> seen;
   for (int stock = 0; stock < 5; ++stock) {
     for (const int space : {0, 1}) {
-      EXPECT_EQ(findPrintLookTable(stock, space), tamra4[stock]) << stock << ", " << space;
+      EXPECT_EQ(findPrintLookTable(stock, space), byStock[stock].tamra4) << stock << ", " << space;
     }
     for (const int space : {2, 3}) {
-      EXPECT_EQ(findPrintLookTable(stock, space), tamra3[stock]) << stock << ", " << space;
+      EXPECT_EQ(findPrintLookTable(stock, space), byStock[stock].tamra3) << stock << ", " << space;
     }
-    seen.insert(tamra3[stock]);
-    seen.insert(tamra4[stock]);
+    seen.insert(byStock[stock].tamra3);
+    seen.insert(byStock[stock].tamra4);
   }
   EXPECT_EQ(seen.size(), 10u);
 }

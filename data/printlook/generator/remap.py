@@ -50,16 +50,7 @@ def rank_pairs(look, channel, ordered, white):
             pairs.append((split_value(ordered, count - int(stated)), white))
         elif kind == "zeros" and free_zeros(look, channel) > 0:
             pairs.append((split_value(ordered, int(stated)), 0.0))
-    return pairs + mean_pairs(look, channel, ordered, pairs)
-
-
-def mean_pairs(look, channel, ordered, pairs):
-    """A stated mean with no stated quantiles shifts the middle half of the channel."""
-    stated = [value for kind, args, value in look.targets if kind == "mean" and args[0] == CHANNELS[channel]]
-    if not stated or any(kind == "quantile" and args[0] == CHANNELS[channel] for kind, args, _ in look.targets):
-        return []
-    shift = stated[0] - sum(ordered) / len(ordered)
-    return [(x, x + shift) for x in (ordered[len(ordered) * k // 4] for k in (1, 2, 3))]
+    return pairs
 
 
 def monotone_pairs(pairs):
