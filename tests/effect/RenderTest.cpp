@@ -85,6 +85,43 @@ TEST(Render, EveryLookIsFiniteAndIndependentOfTheThreadCount) {
   EXPECT_EQ(instance.outstandingImages(), 0);
 }
 
+// With every amount at 0 each stage still converts its encoding, so the frame travels through
+// all the conversion tables of its I/O space and must come back as it went in, up to the
+// quantisation of the code-indexed tables. A table wired to the wrong space fails this at once.
+TEST(Render, NeutralAmountsRoundTripEveryIoSpace) {
+  struct Space {
+    int value;
+    float (*encode)(float);
+    // The code-indexed tables truncate to steps of 1/65535 of a code value: a few steps in the
+    // log spaces, a fraction of a percent of the value in the linear ones.
+    float relative, absolute;
+  } spaces[] = {{0, [](float x) { return kessa4Encode(x, 800.0f); }, 0.0f, 1e-4f},
+                {1, [](float x) { return x; }, 3e-3f, 1e-5f},
+                {2, [](float x) { return kessa3Encode(x); }, 0.0f, 1e-4f},
+                {3, [](float x) { return x; }, 3e-3f, 1e-5f}};
+  EffectFixture fixture;
+  testhost::Instance& instance = fixture.instance();
+  for (const char* amount : {"grain", "halation"}) instance.setParam(amount, 0.0);
+  for (const Space& space : spaces) {
+    testhost::Image source(40, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const float linear = 0.02f * std::exp2(static_cast<float>(x) / 5.0f);  // 0.02 .. 5
+        source.set(x, y,
+                   {space.encode(linear), space.encode(linear * 0.7f), space.encode(linear * 1.3f), 1.0f});
+      }
+    ASSERT_EQ(render(instance, {1, 2, space.value, 0.0, 0.0}, source), kOfxStatOK);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 40; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const float in = source.pixel(x, y)[c];
+          ASSERT_NEAR(instance.outputImage().pixel(x, y)[c], in,
+                      space.relative * std::fabs(in) + space.absolute)
+              << "I/O space " << space.value << ", pixel (" << x << ", " << y << ") channel " << c;
+        }
+  }
+}
+
 TEST(Render, SameFrameTwiceGivesTheSameGrain) {
   EffectFixture fixture;
   testhost::Instance& instance = fixture.instance();
