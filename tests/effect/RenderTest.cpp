@@ -122,6 +122,25 @@ TEST(Render, NeutralAmountsRoundTripEveryIoSpace) {
   }
 }
 
+// Halation spreads the bright highlight into its grey surround, red most of all. A quarter of
+// the reference width keeps the glow a few pixels wide.
+TEST(Render, HalationGlowsAroundTheHighlight) {
+  EffectFixture fixture;
+  testhost::Instance& instance = fixture.instance();
+  instance.setParam("grain", 0.0);
+  const testhost::Image source = smallChart(1152, 48);
+  testhost::Image withHalation[2];
+  for (double halation : {0.0, 1.0}) {
+    instance.setParam("halation", halation);
+    ASSERT_EQ(render(instance, {0, 0, 0, 0.0, 0.0}, source), kOfxStatOK);
+    withHalation[halation > 0.0] = instance.outputImage();
+  }
+  const float* off = withHalation[0].pixel(576 + 5, 24);
+  const float* on = withHalation[1].pixel(576 + 5, 24);
+  EXPECT_GT(on[0] - off[0], on[2] - off[2]);
+  EXPECT_GT(on[2], off[2]);
+}
+
 TEST(Render, SameFrameTwiceGivesTheSameGrain) {
   EffectFixture fixture;
   testhost::Instance& instance = fixture.instance();
