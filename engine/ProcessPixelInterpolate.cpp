@@ -39,23 +39,21 @@ float samplePosition(int p, float extent, float zoom, int32_t border, float cent
 }
 
 // Rows outer, columns inner; each tap weighs the horizontal weight by the vertical one, and the
-// weight total normalises the sum.
-float resample(const float* plane, const AxisTaps& columns, const AxisTaps& rows) {
-  float sum = 0.0f;
+// weight total normalises the sum. The weights and their total are the same for the three planes,
+// so one pass over the taps serves all of them, each plane's sum still formed in tap order.
+void resamplePixel(const float* const planes[3], const AxisTaps& columns, const AxisTaps& rows,
+                   float out[3]) {
+  float sum[3] = {0.0f, 0.0f, 0.0f};
   float total = 0.0f;
   for (int j = 0; j < kTaps; ++j) {
-    const float* row = plane + rows.offset[j];
     for (int i = 0; i < kTaps; ++i) {
       const float w = columns.weight[i] * rows.weight[j];
-      sum += w * row[columns.offset[i]];
+      const uint32_t offset = rows.offset[j] + columns.offset[i];
+      for (int c = 0; c < 3; ++c) sum[c] += w * planes[c][offset];
       total += w;
     }
   }
-  return sum / total;
-}
-
-void resampleRow(const float* plane, const std::vector<AxisTaps>& columns, const AxisTaps& rows, float* out) {
-  for (size_t x = 0; x < columns.size(); ++x) out[x] = resample(plane, columns[x], rows);
+  for (int c = 0; c < 3; ++c) out[c] = sum[c] / total;
 }
 
 }  // namespace
@@ -95,10 +93,14 @@ void ProcessPixelInterpolate::multiThreadProcessImages(OfxRectI window) {
   // Positions follow the window coordinates while stores are relative to the Source bounds;
   // both agree for the full-frame images the render works on.
   const OfxRectI rect = bufferRect(window, srcBounds);
-  for (int c = 0; c < 3; ++c) {
-    const float* plane = src.cpuPlane(c);
-    for (int y = rect.y1; y < rect.y2; ++y)
-      resampleRow(plane, columns, rows[static_cast<size_t>(y - rect.y1)],
-                  dst.cpuPlane(c) + dst.indexOf(static_cast<uint32_t>(rect.x1), static_cast<uint32_t>(y)));
+  const float* const planes[3] = {src.cpuPlane(0), src.cpuPlane(1), src.cpuPlane(2)};
+  for (int y = rect.y1; y < rect.y2; ++y) {
+    const AxisTaps& rowTaps = rows[static_cast<size_t>(y - rect.y1)];
+    const uint32_t start = dst.indexOf(static_cast<uint32_t>(rect.x1), static_cast<uint32_t>(y));
+    for (size_t x = 0; x < columns.size(); ++x) {
+      float out[3];
+      resamplePixel(planes, columns[x], rowTaps, out);
+      for (int c = 0; c < 3; ++c) dst.cpuPlane(c)[start + x] = out[c];
+    }
   }
 }
