@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "LookDescription.h"
 #include "PrintLookTable.h"
@@ -149,6 +151,58 @@ TEST_P(PrintLookTableTest, GreyBetweenNodesInterpolatesTheDiagonal) {
     for (int c = 0; c < 3; ++c) {
       const float expected = (1 - t) * channelOf(lower, c) + t * channelOf(upper, c);
       EXPECT_NEAR(result[c], expected, 1e-6f) << "node " << node << " channel " << c;
+    }
+  }
+}
+
+// Value of one channel at grey node k (entry (k, k, k)).
+float greyValue(const PrintLookTable& table, int k, int channel) {
+  return channelOf(table[nodeIndex(k, k, k)], channel);
+}
+
+// The largest second difference per node step that the bound grey nodes of a
+// channel force on any curve through them: a divided second difference over
+// three bound nodes is a weighted mean of the unit second differences between them.
+double forcedGreyBend(const LookDescription& look, int channel) {
+  std::vector<std::pair<int, double>> bound;
+  for (int k = 0; k < kPrintLookSize; ++k) {
+    const auto found = look.boundValues.find({nodeIndex(k, k, k), channel});
+    if (found != look.boundValues.end()) {
+      bound.emplace_back(k, found->second);
+    }
+  }
+  double forced = 0.0;
+  for (size_t i = 2; i < bound.size(); ++i) {
+    const auto [a, va] = bound[i - 2];
+    const auto [b, vb] = bound[i - 1];
+    const auto [c, vc] = bound[i];
+    const double divided = 2.0 * ((vc - vb) / (c - b) - (vb - va) / (b - a)) / (c - a);
+    forced = std::max(forced, std::abs(divided));
+  }
+  return forced;
+}
+
+TEST_P(PrintLookTableTest, GreyAxisNeverFalls) {
+  // A raised black floor holds the first grey nodes level, so rises need not be strict.
+  for (int channel = 0; channel < 3; ++channel) {
+    for (int k = 0; k + 1 < kPrintLookSize; ++k) {
+      EXPECT_GE(greyValue(table(), k + 1, channel), greyValue(table(), k, channel))
+          << "grey node " << k << " channel " << channel;
+    }
+  }
+}
+
+TEST_P(PrintLookTableTest, GreyAxisBendsNoMoreThanItsBoundNodesForce) {
+  // A smooth curve between bound nodes four steps apart bends up to a few
+  // thousandths more than its nodes force; nodes pulled back onto a field that
+  // was moved between them leave a saw bending ten times that, banding grey ramps.
+  constexpr double kSlack = 0.005;
+  for (int channel = 0; channel < 3; ++channel) {
+    const double limit = forcedGreyBend(look_, channel) + kSlack;
+    for (int k = 1; k + 1 < kPrintLookSize; ++k) {
+      const double bend = static_cast<double>(greyValue(table(), k + 1, channel)) -
+                          2.0 * greyValue(table(), k, channel) + greyValue(table(), k - 1, channel);
+      EXPECT_LE(std::abs(bend), limit) << "grey node " << k << " channel " << channel;
     }
   }
 }

@@ -17,12 +17,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from chroma import cap_chroma  # noqa: E402
+from falls import shape_falls  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
-from remap import free_zeros, remap_field  # noqa: E402
+from remap import free_zeros, remap_channel  # noqa: E402
 from report import write_report  # noqa: E402
-from slices import fit_slices  # noqa: E402
+from slices import fit_channel_slices  # noqa: E402
 from tone import grey_curves  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
@@ -134,11 +135,22 @@ def run_raw(look, anchors, lifts):
     return evaluate(models)
 
 
+def fitted_channel(look, channel, column, bound):
+    """A channel shaped to its stated falls, then to its stated ranks and slice ranges."""
+
+    def fitted(values):
+        return fit_channel_slices(look, channel, remap_channel(look, channel, values, bound), bound)
+
+    def finished(values):
+        return [float(t) for t in finish_channel(look, fitted(values), channel)]
+
+    return fitted(shape_falls(look, channel, column, bound, finished))
+
+
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = cap_chroma(look, run_raw(look, anchors, lifts), bound)
-    raw = fit_slices(look, remap_field(look, raw, bound), bound)
-    return [finish_channel(look, raw[c], c) for c in range(3)]
+    return [finish_channel(look, fitted_channel(look, c, raw[c], bound), c) for c in range(3)]
 
 
 def channel_pins(look):

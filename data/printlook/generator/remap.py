@@ -6,6 +6,9 @@ value at one rank of the channel's sorted values. A monotone cubic through those
 order within the channel while the distribution takes the stated shape. The
 bound nodes are then pulled back to their values by compactly supported bumps,
 so near-neutral colours keep the grey tone curve and the remap acts on the rest.
+A remap comes in gradually with the distance from the grey axis: where it moved
+the bound grey nodes too, pulling them back would leave a ridge along the whole
+axis, a line that any near-neutral gradient crosses.
 """
 
 import math
@@ -16,6 +19,8 @@ from tone import ToneCurve
 
 # Reach of a bound node's pull on its neighbours, in grid steps.
 REACH = 4
+# Distance from the grey axis, in grid steps, over which a remap comes in fully.
+GREY_REACH = 8
 
 
 def split_value(ordered, below):
@@ -128,17 +133,29 @@ def restore(values, anchors):
     return restored
 
 
-def remap_field(look, raw, anchors, rounds=4):
-    """The raw model output with every channel remapped towards its stated ranks."""
-    field = [list(column) for column in raw]
-    for channel, column in enumerate(field):
-        # A listed zero only has to end at or below zero.
-        own = {node: value for (node, c), value in anchors.items()
-               if c == channel and (value > 0 or column[node] > 0)}
-        for _ in range(rounds):
-            remap = channel_remap(look, channel, column)
-            if remap is None:
-                break
-            column = restore([remap(v) for v in column], own)
-        field[channel] = column
-    return field
+def smoothstep(t):
+    t = min(max(t, 0.0), 1.0)
+    return t * t * (3 - 2 * t)
+
+
+def grey_share(i):
+    """How much of a remap node i takes: none on the grey axis, all from GREY_REACH away."""
+    node = index_node(i)
+    mean = sum(node) / 3
+    return smoothstep(sum((c - mean) ** 2 for c in node) ** 0.5 / GREY_REACH)
+
+
+GREY_SHARES = [grey_share(i) for i in range(SIZE ** 3)]
+
+
+def remap_channel(look, channel, column, anchors, rounds=4):
+    """One channel's values remapped towards its stated ranks."""
+    # A listed zero only has to end at or below zero.
+    own = {node: value for (node, c), value in anchors.items()
+           if c == channel and (value > 0 or column[node] > 0)}
+    for _ in range(rounds):
+        remap = channel_remap(look, channel, column)
+        if remap is None:
+            break
+        column = restore([v + (remap(v) - v) * share for v, share in zip(column, GREY_SHARES)], own)
+    return column

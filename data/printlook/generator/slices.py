@@ -4,11 +4,13 @@ Where a look states a channel's smallest and largest value (or their spread) ove
 the nodes whose own coordinate is one level, that slice is stretched about its
 grey node to the stated range. Between stated levels the stretch is interpolated
 and beyond the outermost ones it fades out, so neighbouring slices follow along
-smoothly instead of leaving a step. The bound nodes are pulled back afterwards.
+smoothly instead of leaving a step. Every slice keeps its stretch centred on its
+own grey node: a stretch carried over from another level's grey would move the
+grey axis, and the bound grey nodes pulled back afterwards would leave it a saw.
 """
 
 from lookfile import CHANNELS, SIZE, index_node, node_index
-from remap import restore
+from remap import restore, smoothstep
 
 # Levels over which a stretch fades out beyond the outermost stated level.
 FADE = 8
@@ -27,18 +29,12 @@ def stated_ranges(look, channel):
 
 
 def stretch(stated, values, grey):
-    """(offset, scale) taking a slice's values to the stated range."""
+    """(shift of the grey node, scale about it) taking a slice's values to the stated range."""
     low, high = min(values), max(values)
     if "min" in stated and "max" in stated:
         scale = (stated["max"] - stated["min"]) / (high - low)
-        return stated["min"] - scale * low, scale
-    scale = stated.get("spread", high - low) / (high - low)
-    return grey * (1 - scale), scale
-
-
-def smoothstep(t):
-    t = min(max(t, 0.0), 1.0)
-    return t * t * (3 - 2 * t)
+        return stated["min"] + scale * (grey - low) - grey, scale
+    return 0.0, stated.get("spread", high - low) / (high - low)
 
 
 def level_stretch(known, level):
@@ -47,29 +43,33 @@ def level_stretch(known, level):
     if level <= levels[0] or level >= levels[-1]:
         edge = levels[0] if level <= levels[0] else levels[-1]
         keep = 1 - smoothstep(abs(level - edge) / FADE)
-        offset, scale = known[edge]
-        return offset * keep, 1 + (scale - 1) * keep
+        shift, scale = known[edge]
+        return shift * keep, 1 + (scale - 1) * keep
     upper = next(l for l in levels if l >= level)
     lower = max(l for l in levels if l <= level)
     t = 0.0 if upper == lower else (level - lower) / (upper - lower)
     return tuple((1 - t) * a + t * b for a, b in zip(known[lower], known[upper]))
 
 
-def fit_slices(look, field, anchors, rounds=3):
-    """field with each channel's stated slice ranges stretched in."""
-    fitted = [list(column) for column in field]
-    levels = [index_node(i) for i in range(SIZE ** 3)]
-    for channel, column in enumerate(fitted):
-        ranges = stated_ranges(look, channel)
-        own = {node: value for (node, c), value in anchors.items() if c == channel}
-        for _ in range(rounds if ranges else 0):
-            known = {}
-            for level, stated in ranges.items():
-                values = [v for v, node in zip(column, levels) if node[channel] == level]
-                known[level] = stretch(stated, values, column[node_index(level, level, level)])
-            per_level = [level_stretch(known, level) for level in range(SIZE)]
-            moved = [per_level[node[channel]][0] + per_level[node[channel]][1] * v
-                     for v, node in zip(column, levels)]
-            column = restore(moved, own)
-        fitted[channel] = column
-    return fitted
+def stretched(shift_scale, grey, value):
+    shift, scale = shift_scale
+    return grey + shift + scale * (value - grey)
+
+
+LEVELS = [index_node(i) for i in range(SIZE ** 3)]
+
+
+def fit_channel_slices(look, channel, column, anchors, rounds=3):
+    """One channel's values with its stated slice ranges stretched in."""
+    ranges = stated_ranges(look, channel)
+    own = {node: value for (node, c), value in anchors.items() if c == channel}
+    for _ in range(rounds if ranges else 0):
+        greys = [column[node_index(level, level, level)] for level in range(SIZE)]
+        known = {}
+        for level, stated in ranges.items():
+            values = [v for v, node in zip(column, LEVELS) if node[channel] == level]
+            known[level] = stretch(stated, values, greys[level])
+        per_level = [level_stretch(known, level) for level in range(SIZE)]
+        moved = [stretched(per_level[node[channel]], greys[node[channel]], v) for v, node in zip(column, LEVELS)]
+        column = restore(moved, own)
+    return column

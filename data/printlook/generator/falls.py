@@ -1,0 +1,153 @@
+"""How often and how deep each channel dips as its own input coordinate rises.
+
+A print's dyes do not rise strictly everywhere: along its own axis a channel
+dips now and then, and a look states how often and how deep. Every step of a
+channel along its own axis goes through one continuous, monotone map of step
+sizes: steps below a threshold become falls scaled to the stated depth, steps
+just above it are eased onto small rises, and larger steps stay. Because the map
+depends on the step alone, neighbouring lines change alike and the field stays
+smooth. What a line gains or loses is taken from (or given back to) its rises in
+proportion, so both ends of every line stay where they were; the bound nodes are
+pulled back afterwards. The threshold and depth are refined against the finished
+table, since rounding to codes turns the shallowest falls into flat steps.
+"""
+
+from lookfile import CHANNELS, SIZE
+from remap import restore, split_value
+
+STRIDES = (SIZE * SIZE, SIZE, 1)
+ROUNDS = 6
+# How far a shaping may move a stated mean or the steepest step.
+DRIFT = 0.002
+
+
+def stated_falls(look, channel):
+    """(count, depth) of the channel's own-axis falls, each None when not stated."""
+    found = {kind: value for kind, args, value in look.targets
+             if kind in ("falls", "largest_fall") and args == [CHANNELS[channel]]}
+    return found.get("falls"), found.get("largest_fall")
+
+
+def own_lines(channel):
+    """Node indices of every line along the channel's own axis, in order."""
+    stride = STRIDES[channel]
+    others = [s for s in STRIDES if s != stride]
+    return [[u * others[0] + v * others[1] + k * stride for k in range(SIZE)]
+            for u in range(SIZE) for v in range(SIZE)]
+
+
+def own_steps(values, lines):
+    return [values[b] - values[a] for line in lines for a, b in zip(line, line[1:])]
+
+
+class StepMap:
+    """Steps below `threshold` fall by `gain` times their distance from it."""
+
+    def __init__(self, threshold, gain):
+        self.threshold = threshold
+        self.gain = gain
+        self.ease_end = abs(threshold) + max(threshold, 0.0)
+
+    def __call__(self, step):
+        if step < self.threshold:
+            return self.gain * (step - self.threshold)
+        if step < self.ease_end:
+            return self.ease_end * (step - self.threshold) / (self.ease_end - self.threshold)
+        return step
+
+
+def reshaped_line(values, line, step_map):
+    """The line rebuilt from its mapped steps, its rises rescaled so that its far end stays."""
+    steps = [values[b] - values[a] for a, b in zip(line, line[1:])]
+    mapped = [step_map(s) for s in steps]
+    rises = sum(m for m in mapped if m > 0)
+    scale = 1 - (sum(mapped) - sum(steps)) / rises if rises > 0 else 1.0
+    levels = [values[line[0]]]
+    for m in mapped:
+        levels.append(levels[-1] + (m * scale if m > 0 else m))
+    return levels
+
+
+def reshaped(values, lines, step_map):
+    column = list(values)
+    for line in lines:
+        for node, value in zip(line, reshaped_line(values, line, step_map)):
+            column[node] = value
+    return column
+
+
+def measured(values, lines):
+    """(count, depth) of the falls of finished values along their own axis, their steepest
+    step along any axis and their mean."""
+    falls = [-s for s in own_steps(values, lines) if s < 0]
+    steepest = max(abs(s) for axis in range(3) for s in own_steps(values, own_lines(axis)))
+    return len(falls), max(falls, default=0.0), steepest, sum(values) / len(values)
+
+
+def step_map_for(ordered, count, depth):
+    threshold = split_value(ordered, round(count)) if count > 0 else ordered[0] - 1e-9
+    reach = threshold - ordered[0]
+    return StepMap(threshold, depth / reach if depth is not None and reach > 0 else 1.0)
+
+
+def miss(got, wanted, scale):
+    """How far a measure is from its stated value, relative to the value; 0 when not stated."""
+    return 0.0 if wanted is None else abs(got - wanted) / max(wanted, scale)
+
+
+def shape_channel(column, channel, anchors, finish, stated, limits):
+    """The best of the unshaped channel and a few refined shapings.
+
+    A channel whose dips are part of its colour (deep, wide, close to bound
+    nodes) cannot be shaped without moving its mean or leaving a steep step or
+    a deeper dip at those nodes, where the pulled-back bound node stands out of
+    the reshaped field; it stays as it is.
+    """
+    lines = own_lines(channel)
+    ordered = sorted(own_steps(column, lines))
+    want_count, want_depth = stated
+    count = want_count if want_count is not None else sum(s < 0 for s in ordered)
+    depth = want_depth
+    keep_mean, stated_steepest = limits
+    _, unshaped_depth, steepest, mean = measured(finish(column), lines)
+    steepest = max(steepest + DRIFT, stated_steepest)
+    deepest = max(unshaped_depth + DRIFT, want_depth or 0.0)
+
+    def score(values):
+        got_count, got_depth, got_steepest, got_mean = measured(finish(values), lines)
+        error = miss(got_count, want_count, 10) + miss(got_depth, want_depth, 0.002)
+        if got_steepest > steepest or got_depth > deepest or (keep_mean and abs(got_mean - mean) > DRIFT):
+            error = float("inf")
+        return error, got_count, got_depth
+
+    best = (score(column)[0], column)
+    for _ in range(ROUNDS):
+        shaped = restore(reshaped(column, lines, step_map_for(ordered, count, depth)), anchors)
+        error, got_count, got_depth = score(shaped)
+        best = min(best, (error, shaped), key=lambda pair: pair[0])
+        if error < 0.005:
+            break
+        if want_count is not None:
+            # Rounding loses a share of the shallowest falls; aim past it by that share.
+            count = min(count * want_count / got_count if got_count else count * 2 + 1, len(ordered))
+        if want_depth is not None and got_depth > 0:
+            depth *= want_depth / got_depth
+    return best[1]
+
+
+def shape_falls(look, channel, column, anchors, finish):
+    """One channel's values with its own-axis falls brought to the stated count and depth.
+
+    finish(values) gives the channel's values as they are written out after the
+    passes that follow; the falls are counted there.
+    """
+    stated = stated_falls(look, channel)
+    if stated == (None, None):
+        return column
+    # A listed zero only has to end at or below zero.
+    own = {node: value for (node, c), value in anchors.items()
+           if c == channel and (value > 0 or column[node] > 0)}
+    keep_mean = any(kind == "mean" and args == [CHANNELS[channel]] for kind, args, _ in look.targets)
+    steps = [value for kind, args, value in look.targets
+             if kind == "largest_step" or (kind == "largest_step_along" and args == ["rgb"[channel]])]
+    return shape_channel(column, channel, own, finish, stated, (keep_mean, max(steps, default=0.0)))
