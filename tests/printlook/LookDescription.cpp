@@ -89,6 +89,15 @@ void readLookup(LookDescription& look, std::istringstream& words) {
   look.lookups.push_back(lookup);
 }
 
+void readTarget(LookDescription& look, std::istringstream& words) {
+  std::string kind, order;
+  double share = 0.0;
+  words >> kind;
+  if (kind == "order_kept_in" && words >> order >> share) {
+    look.orderShares[order] = share;
+  }
+}
+
 }  // namespace
 
 int nodeIndex(int r, int g, int b) {
@@ -124,6 +133,8 @@ LookDescription readLookDescription(const std::string& path) {
       readFloor(look, words);
     } else if (kind == "lookup") {
       readLookup(look, words);
+    } else if (kind == "target") {
+      readTarget(look, words);
     }
   }
   return look;

@@ -21,6 +21,9 @@ struct LookDescription {
   // (entry index, channel) -> the float nearest to the stated six-decimal value.
   std::map<std::pair<int, int>, float> boundValues;
   std::vector<Lookup> lookups;
+  // Input channel order, largest first ("rgb": r > g > b) -> stated percentage of the
+  // nodes of that order whose output keeps it.
+  std::map<std::string, double> orderShares;
 };
 
 LookDescription readLookDescription(const std::string& path);

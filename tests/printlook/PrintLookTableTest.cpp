@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -242,6 +243,47 @@ TEST_P(PrintLookTableTest, OutOfRangeAndNanInputsReadTheClampedNode) {
     EXPECT_EQ(result[0], entry.x);
     EXPECT_EQ(result[1], entry.y);
     EXPECT_EQ(result[2], entry.z);
+  }
+}
+
+// The channels of three values from largest to smallest ("rgb" for r > g > b), or
+// empty when two are equal.
+std::string channelOrder(const std::array<float, 3>& values) {
+  if (values[0] == values[1] || values[1] == values[2] || values[0] == values[2]) {
+    return "";
+  }
+  const auto channel = [](char name) { return name == 'r' ? 0 : name == 'g' ? 1 : 2; };
+  std::string order = "rgb";
+  std::sort(order.begin(), order.end(),
+            [&](char a, char b) { return values[channel(a)] > values[channel(b)]; });
+  return order;
+}
+
+TEST_P(PrintLookTableTest, HuesKeepTheirChannelOrderAsOftenAsStated) {
+  if (look_.orderShares.empty()) {
+    GTEST_SKIP() << "this look states no per-order shares";
+  }
+  // Fitting each channel's stated distribution on its own reorders channels that lie
+  // close together (dark, near-neutral or near a border between two orders), a few
+  // points of a share; a hue that turns across its order, as reds turned green-yellow,
+  // moves its share by tens of points.
+  constexpr double kTolerance = 12.0;
+  std::map<std::string, std::pair<int, int>> keptOfTotal;
+  for (int index = 0; index < kEntryCount; ++index) {
+    const std::string input =
+        channelOrder({static_cast<float>(index / 1089), static_cast<float>(index / 33 % 33),
+                      static_cast<float>(index % 33)});
+    if (!input.empty()) {
+      const float3 entry = table()[index];
+      auto& [kept, total] = keptOfTotal[input];
+      kept += channelOrder({entry.x, entry.y, entry.z}) == input;
+      ++total;
+    }
+  }
+  for (const auto& [order, stated] : look_.orderShares) {
+    const auto [kept, total] = keptOfTotal[order];
+    ASSERT_GT(total, 0) << order;
+    EXPECT_NEAR(100.0 * kept / total, stated, kTolerance) << "inputs " << order;
   }
 }
 

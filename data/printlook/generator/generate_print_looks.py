@@ -18,6 +18,7 @@ sys.path.insert(0, HERE)
 
 from chroma import cap_chroma  # noqa: E402
 from falls import shape_falls  # noqa: E402
+from hue import keep_hue_order, stated_shares  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
@@ -150,7 +151,8 @@ def fitted_channel(look, channel, column, bound):
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = cap_chroma(look, run_raw(look, anchors, lifts), bound)
-    return [finish_channel(look, fitted_channel(look, c, raw[c], bound), c) for c in range(3)]
+    fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
+    return [finish_channel(look, fitted[c], c) for c in range(3)]
 
 
 def channel_pins(look):
@@ -166,7 +168,9 @@ def fit_means(look, anchors, rounds=5):
     stated = {CHANNELS.index(args[0]): value for kind, args, value in look.targets if kind == "mean"}
     lifts = [0.0, 0.0, 0.0]
     texts = run_model(look, anchors)
-    if not stated:
+    # A lift moves the channels apart off the grey axis: it turns hues, and a look
+    # that states how often they keep their order must not pay for its means so.
+    if not stated or stated_shares(look):
         return texts, lifts
     previous = [(lift, mean) for lift, mean in zip(lifts, channel_means(texts))]
     lifts = [-0.05 if c in stated else 0.0 for c in range(3)]

@@ -2,6 +2,7 @@
 
 import math
 
+from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
 
 STRIDES = {"r": SIZE * SIZE, "g": SIZE, "b": 1}
@@ -12,7 +13,7 @@ COUNT_KINDS = {
     "equal_neighbours", "zeros", "both_zero", "entries_with_zero", "codes_min", "codes_max",
     "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count",
 }
-PERCENT_KINDS = {"order_kept", "spread_share"}
+PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
 CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
@@ -119,15 +120,12 @@ class Measures:
                 yield i, node
 
     def m_order_kept(self):
-        kept = total = 0
-        for i, node in self._off_axis():
-            if len(set(node)) < 3:
-                continue
-            out = self.triple(i)
-            total += 1
-            kept += sorted(range(3), key=lambda c: node[c]) == sorted(range(3), key=lambda c: out[c]) \
-                and len(set(out)) == 3
-        return 100.0 * kept / total
+        kept, total = order_counts(self.values)
+        return 100.0 * sum(kept.values()) / sum(total.values())
+
+    def m_order_kept_in(self, order):
+        kept, total = order_counts(self.values)
+        return 100.0 * kept[order] / total[order]
 
     def _chroma_ratios(self):
         return [(max(self.triple(i)) - min(self.triple(i))) / ((max(node) - min(node)) / 32)
