@@ -14,9 +14,9 @@
 namespace {
 
 void maybeThrow(const char* action) {
-  const char* spec = std::getenv("PROBE_THROW");
-  if (!spec) return;
-  const std::string value(spec);
+  const char* request = std::getenv("PROBE_THROW");
+  if (!request) return;
+  const std::string value(request);
   const size_t colon = value.find(':');
   if (value.compare(0, colon, action) != 0) return;
   const std::string kind = value.substr(colon + 1);

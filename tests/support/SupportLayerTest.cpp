@@ -70,19 +70,19 @@ TEST(SupportLayer, AbortStopsTheRowsPolledAfterIt) {
 }
 
 struct ThrowCase {
-  const char* spec;
+  const char* failure;
   OfxStatus status;
 };
 
 class ExceptionsBecomeStatuses : public testing::TestWithParam<ThrowCase> {
  protected:
-  void SetUp() override { setenv("PROBE_THROW", GetParam().spec, 1); }
+  void SetUp() override { setenv("PROBE_THROW", GetParam().failure, 1); }
   void TearDown() override { unsetenv("PROBE_THROW"); }
 };
 
 TEST_P(ExceptionsBecomeStatuses, InEveryAction) {
   const ThrowCase& c = GetParam();
-  const std::string action = std::string(c.spec).substr(0, std::string(c.spec).find(':'));
+  const std::string action = std::string(c.failure).substr(0, std::string(c.failure).find(':'));
   testhost::Host host;
   auto binary = testhost::PluginBinary::load(PROBE_BUNDLE_PATH);
   ASSERT_TRUE(binary);
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(SupportLayer, ExceptionsBecomeStatuses,
                                          ThrowCase{"identity:std", kOfxStatFailed},
                                          ThrowCase{"changed:badalloc", kOfxStatErrMemory}),
                          [](const testing::TestParamInfo<ThrowCase>& info) {
-                           std::string name = info.param.spec;
+                           std::string name = info.param.failure;
                            name[name.find(':')] = '_';
                            return name;
                          });
