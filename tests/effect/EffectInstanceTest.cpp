@@ -41,8 +41,8 @@ TEST(EffectInstance, ChangesKeepEveryParameterEnabled) {
 // The Output keeps the host's pattern: nothing of it may be written when a render is refused.
 bool outputUntouched(const testhost::Instance& instance, float pattern) {
   const testhost::Image& out = instance.outputImage();
-  for (int y = 0; y < out.height(); ++y)
-    for (int x = 0; x < out.width(); ++x)
+  for (int y = out.bounds().y1; y < out.bounds().y2; ++y)
+    for (int x = out.bounds().x1; x < out.bounds().x2; ++x)
       for (int c = 0; c < 4; ++c)
         if (out.pixel(x, y)[c] != pattern) return false;
   return true;
@@ -78,6 +78,28 @@ TEST(EffectInstance, RefusedRendersLeaveTheOutputUntouched) {
     EXPECT_TRUE(outputUntouched(instance, 0.25f));
     EXPECT_EQ(fixture.host().imageMemoryStats().allocations, 0);  // refused before any buffer
     EXPECT_EQ(instance.outstandingImages(), 0);
+  }
+}
+
+// The stages address Source, Output and planes with one set of coordinates from (0, 0): frames
+// that do not share it are refused before any buffer exists rather than read out of bounds.
+TEST(EffectInstance, FramesOfDifferentGeometryAreRefused) {
+  struct Case {
+    const char* what;
+    OfxRectI source, output;
+  } cases[] = {{"smaller output", {0, 0, 16, 8}, {0, 0, 12, 8}},
+               {"shifted origin", {4, 2, 20, 10}, {4, 2, 20, 10}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectFixture fixture;
+    testhost::Instance& instance = fixture.instance();
+    instance.setSourceImage(testhost::Image(c.source, {0.3f, 0.4f, 0.5f, 1.0f}));
+    instance.setOutputImage(testhost::Image(c.output, {0.25f, 0.25f, 0.25f, 0.25f}));
+    testhost::RenderRequest request;
+    request.outputFill = testhost::OutputFill::Keep;
+    EXPECT_EQ(instance.render(request), kOfxStatErrUnsupported);
+    EXPECT_TRUE(outputUntouched(instance, 0.25f));
+    EXPECT_EQ(fixture.host().imageMemoryStats().allocations, 0);
   }
 }
 
