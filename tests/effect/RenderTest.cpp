@@ -141,6 +141,18 @@ TEST(Render, HalationGlowsAroundTheHighlight) {
   EXPECT_GT(on[2], off[2]);
 }
 
+// Frames far smaller than any kernel: the borders carry every tap, for every look and with weave.
+TEST(Render, TinyFramesRenderFinitePixels) {
+  EffectFixture fixture;
+  testhost::Instance& instance = fixture.instance();
+  for (auto [width, height] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{9, 1}, std::pair{3, 2}}) {
+    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    const testhost::Image source = smallChart(width, height);
+    ASSERT_EQ(render(instance, {2, 1, 3, 1.0}, source), kOfxStatOK);
+    EXPECT_EQ(firstBadPixel(instance.outputImage(), source), "");
+  }
+}
+
 TEST(Render, SameFrameTwiceGivesTheSameGrain) {
   EffectFixture fixture;
   testhost::Instance& instance = fixture.instance();
