@@ -46,15 +46,12 @@ bool sameRect(const OfxRectI& a, const OfxRectI& b) {
   return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
 }
 
-bool inside(const OfxRectI& inner, const OfxRectI& outer) {
-  return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
-}
-
 // The stages address images and planes with one set of full-frame coordinates from (0, 0);
 // anything else would send them outside the buffers, so it is refused before any is made.
 void requireFullFrames(const OFX::Image& src, const OFX::Image& dst, const OfxRectI& window) {
   const OfxRectI& bounds = src.getBounds();
-  if (bounds.x1 != 0 || bounds.y1 != 0 || !sameRect(bounds, dst.getBounds()) || !inside(window, bounds))
+  if (bounds.x1 != 0 || bounds.y1 != 0 || !sameRect(bounds, dst.getBounds()) ||
+      !OFX::rectContains(bounds, window))
     OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
 }
 

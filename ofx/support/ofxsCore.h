@@ -98,6 +98,11 @@ class HostInadequate : public std::exception {
 
 [[noreturn]] void throwSuiteStatusException(OfxStatus status);
 
+// Whether inner lies wholly inside outer (half-open integer rectangles).
+inline bool rectContains(const OfxRectI& outer, const OfxRectI& inner) {
+  return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
+}
+
 // Trace log. Its file is named by OFX_PLUGIN_LOGFILE (default "ofxPluginLog.txt") and lines are
 // written only while it is open; nothing in the plug-in opens it, so tracing costs a test.
 namespace Log {

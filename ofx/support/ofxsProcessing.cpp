@@ -19,10 +19,6 @@ class BandRunner : public MultiThread::Processor {
   const ImageProcessor& owner_;
   const std::function<void(const OfxRectI&)>& fn_;
 };
-
-bool contains(const OfxRectI& outer, const OfxRectI& inner) {
-  return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
-}
 }  // namespace
 
 ImageProcessor::~ImageProcessor() = default;
@@ -64,7 +60,7 @@ void ImageProcessor::forEachBand(const std::function<void(const OfxRectI&)>& fn)
 
 void ImageProcessor::process() {
   // A destination image, when one is set, must hold the whole window.
-  if (_dstImg && !contains(_dstImg->getBounds(), _renderWindow)) return;
+  if (_dstImg && !rectContains(_dstImg->getBounds(), _renderWindow)) return;
   preProcess();
   if (_isEnabledOpenCLRender)
     processImagesOpenCL();
