@@ -76,7 +76,7 @@ void addEffectDescriptorProperties(PropertySet& props, const std::string& bundle
   props.setStrings(kOfxImageEffectPropSupportedContexts, {});
   props.setStrings(kOfxImageEffectPropSupportedPixelDepths, {});
   props.setInt(kOfxImageEffectPluginPropSingleInstance, 0);
-  props.setString(kOfxImageEffectPluginRenderThreadSafety, "OfxImageEffectRenderInstanceSafe");
+  props.setString(kOfxImageEffectPluginRenderThreadSafety, kOfxImageEffectRenderInstanceSafe);
   props.setInt(kOfxImageEffectPluginPropHostFrameThreading, 1);
   props.setInt(kOfxImageEffectPropSupportsMultiResolution, 1);
   props.setInt(kOfxImageEffectPropSupportsTiles, 1);

@@ -1,4 +1,3 @@
-#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,19 +11,17 @@ namespace {
 thread_local unsigned tThreadIndex = 0;
 thread_local bool tSpawned = false;
 
-OfxStatus runThreads(OfxThreadFunctionV1* func, unsigned int count, void* arg) {
-  std::atomic<bool> failed{false};
+void runThreads(OfxThreadFunctionV1* func, unsigned int count, void* arg) {
   std::vector<std::thread> threads;
   threads.reserve(count);
   for (unsigned int index = 0; index < count; ++index) {
-    threads.emplace_back([=, &failed] {
+    threads.emplace_back([=] {
       tThreadIndex = index;
       tSpawned = true;
-      if (func(index, count, arg) != kOfxStatOK) failed = true;
+      func(index, count, arg);
     });
   }
   for (auto& thread : threads) thread.join();
-  return failed ? kOfxStatFailed : kOfxStatOK;
 }
 
 OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int count, void* arg) {
@@ -32,7 +29,8 @@ OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int count, void* arg) {
   if (tSpawned) return kOfxStatErrExists;
   Host::active().internals().threadRequests.add(count);
   try {
-    return runThreads(func, count, arg);
+    runThreads(func, count, arg);
+    return kOfxStatOK;
   } catch (const std::system_error&) {
     return kOfxStatFailed;
   }

@@ -4,6 +4,7 @@
 #ifndef NOLT_OFX_CORE_H
 #define NOLT_OFX_CORE_H
 
+#include <limits.h>
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -111,8 +112,8 @@ typedef struct OfxRectD {
 #define kOfxChangePluginEdited "OfxChangePluginEdited"
 #define kOfxChangeTime "OfxChangeTime"
 
-#define kOfxFlagInfiniteMax ((int)((1u << 31) - 1))
-#define kOfxFlagInfiniteMin ((int)-((1u << 31) - 1))
+#define kOfxFlagInfiniteMax INT_MAX
+#define kOfxFlagInfiniteMin INT_MIN
 
 /* Signatures of the two entry points a host resolves in the binary. */
 typedef int (*OfxGetNumberOfPluginsFn)(void);

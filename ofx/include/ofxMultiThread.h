@@ -12,7 +12,8 @@ extern "C" {
 
 typedef struct OfxMutex* OfxMutexHandle;
 
-typedef OfxStatus(OfxThreadFunctionV1)(unsigned int threadIndex, unsigned int threadMax, void* customArg);
+/* A worker reports nothing back to the host; failures travel through customArg. */
+typedef void(OfxThreadFunctionV1)(unsigned int threadIndex, unsigned int threadMax, void* customArg);
 
 typedef struct OfxMultiThreadSuiteV1 {
   OfxStatus (*multiThread)(OfxThreadFunctionV1 func, unsigned int nThreads, void* customArg);

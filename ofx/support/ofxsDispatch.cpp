@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "ofxGPURender.h"
 #include "ofxsImageEffect.h"
 #include "ofxsSuites.h"
 
@@ -53,8 +54,8 @@ ImageEffect* instanceOf(const void* handle) {
 FieldEnum fieldOf(const PropertySet& args) {
   const std::string field = args.propGetString(kOfxImageEffectPropFieldToRender, 0, false);
   if (field == kOfxImageFieldBoth) return eFieldBoth;
-  if (field == "OfxFieldLower") return eFieldLower;
-  if (field == "OfxFieldUpper") return eFieldUpper;
+  if (field == kOfxImageFieldLower) return eFieldLower;
+  if (field == kOfxImageFieldUpper) return eFieldUpper;
   return eFieldNone;
 }
 
@@ -79,12 +80,12 @@ RenderArguments renderArguments(const PropertySet& in) {
   args.interactiveRenderStatus = in.propGetInt(kOfxImageEffectPropInteractiveRenderStatus, 0, false) != 0;
   args.renderQualityDraft = in.propGetInt(kOfxImageEffectPropRenderQualityDraft, 0, false) != 0;
   // Hosts without GPU rendering do not know these properties: absent means disabled.
-  args.isEnabledOpenCLRender = in.propGetInt("OfxImageEffectPropOpenCLEnabled", 0, false) != 0;
-  args.isEnabledCudaRender = in.propGetInt("OfxImageEffectPropCudaEnabled", 0, false) != 0;
-  args.isEnabledMetalRender = in.propGetInt("OfxImageEffectPropMetalEnabled", 0, false) != 0;
-  args.pOpenCLCmdQ = in.propGetPointer("OfxImageEffectPropOpenCLCommandQueue", 0, false);
-  args.pCudaStream = in.propGetPointer("OfxImageEffectPropCudaStream", 0, false);
-  args.pMetalCmdQ = in.propGetPointer("OfxImageEffectPropMetalCommandQueue", 0, false);
+  args.isEnabledOpenCLRender = in.propGetInt(kOfxImageEffectPropOpenCLEnabled, 0, false) != 0;
+  args.isEnabledCudaRender = in.propGetInt(kOfxImageEffectPropCudaEnabled, 0, false) != 0;
+  args.isEnabledMetalRender = in.propGetInt(kOfxImageEffectPropMetalEnabled, 0, false) != 0;
+  args.pOpenCLCmdQ = in.propGetPointer(kOfxImageEffectPropOpenCLCommandQueue, 0, false);
+  args.pCudaStream = in.propGetPointer(kOfxImageEffectPropCudaStream, 0, false);
+  args.pMetalCmdQ = in.propGetPointer(kOfxImageEffectPropMetalCommandQueue, 0, false);
   return args;
 }
 

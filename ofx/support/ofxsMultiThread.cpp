@@ -16,7 +16,7 @@ struct ThreadCall {
   std::exception_ptr failure;
 };
 
-OfxStatus threadEntry(unsigned int threadIndex, unsigned int threadMax, void* arg) {
+void threadEntry(unsigned int threadIndex, unsigned int threadMax, void* arg) {
   auto* call = static_cast<ThreadCall*>(arg);
   try {
     call->processor->multiThreadFunction(threadIndex, threadMax);
@@ -25,7 +25,6 @@ OfxStatus threadEntry(unsigned int threadIndex, unsigned int threadMax, void* ar
     std::lock_guard<std::mutex> lock(call->failureMutex);
     if (!call->failure) call->failure = std::current_exception();
   }
-  return kOfxStatOK;
 }
 }  // namespace
 

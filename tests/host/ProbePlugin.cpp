@@ -150,7 +150,7 @@ float* pixel(const Picture& picture, int x, int y) {
   return reinterpret_cast<float*>(row) + (x - picture.bounds.x1) * 4;
 }
 
-OfxStatus copyRows(unsigned int index, unsigned int count, void* arg) {
+void copyRows(unsigned int index, unsigned int count, void* arg) {
   const CopyJob& job = *static_cast<const CopyJob*>(arg);
   for (int y = job.window.y1 + static_cast<int>(index); y < job.window.y2; y += static_cast<int>(count)) {
     if (gEffects->abort(job.effect) != 0) continue;
@@ -161,7 +161,6 @@ OfxStatus copyRows(unsigned int index, unsigned int count, void* arg) {
       out[3] = in[3];
     }
   }
-  return kOfxStatOK;
 }
 
 void copyOnCpu(CopyJob& job) {

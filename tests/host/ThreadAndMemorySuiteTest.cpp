@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -32,14 +33,13 @@ struct Visits {
   std::vector<Visit> all;
 };
 
-OfxStatus recordVisit(unsigned int index, unsigned int max, void* arg) {
+void recordVisit(unsigned int index, unsigned int max, void* arg) {
   auto& visits = *static_cast<Visits*>(arg);
   unsigned reported = 99;
   visits.threads->multiThreadIndex(&reported);
   int spawned = visits.threads->multiThreadIsSpawnedThread();
   std::lock_guard<std::mutex> lock(visits.mutex);
   visits.all.push_back({index, max, reported, spawned, std::this_thread::get_id()});
-  return kOfxStatOK;
 }
 
 class ThreadSuiteTest : public ::testing::TestWithParam<unsigned> {
@@ -69,9 +69,14 @@ TEST_P(ThreadSuiteTest, RunsEveryIndexOnceOnItsOwnThread) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, ThreadSuiteTest, ::testing::Values(1u, 2u, 5u, 16u));
 
-OfxStatus nestAnotherRun(unsigned int, unsigned int, void* arg) {
-  const auto& threads = *static_cast<const OfxMultiThreadSuiteV1*>(arg);
-  return threads.multiThread(nestAnotherRun, 2, arg) == kOfxStatErrExists ? kOfxStatOK : kOfxStatFailed;
+struct Nesting {
+  const OfxMultiThreadSuiteV1* threads;
+  std::atomic<int> refused{0};
+};
+
+void nestAnotherRun(unsigned int, unsigned int, void* arg) {
+  auto& nesting = *static_cast<Nesting*>(arg);
+  if (nesting.threads->multiThread(nestAnotherRun, 2, arg) == kOfxStatErrExists) ++nesting.refused;
 }
 
 TEST(ThreadSuite, CallerThreadIsNotSpawnedAndNestingIsRefused) {
@@ -81,7 +86,9 @@ TEST(ThreadSuite, CallerThreadIsNotSpawnedAndNestingIsRefused) {
   EXPECT_EQ(threads.multiThreadIndex(&index), kOfxStatOK);
   EXPECT_EQ(index, 0u);
   EXPECT_EQ(threads.multiThreadIsSpawnedThread(), 0);
-  EXPECT_EQ(threads.multiThread(nestAnotherRun, 3, const_cast<OfxMultiThreadSuiteV1*>(&threads)), kOfxStatOK);
+  Nesting nesting{&threads};
+  EXPECT_EQ(threads.multiThread(nestAnotherRun, 3, &nesting), kOfxStatOK);
+  EXPECT_EQ(nesting.refused.load(), 3);
 }
 
 TEST(ThreadSuite, CpuCountIsTheTestsChoice) {
