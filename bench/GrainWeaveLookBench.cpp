@@ -57,8 +57,16 @@ void BM_DrivingNoise(benchmark::State& state) {
   }
   const MeanIntraCorrelation m{{0.3f, 0.2f, 0.1f}};
   for (auto _ : state) {
-    ProcessDrivingNoise stage(frame.host.effect(), stock.grainAxis, slope, intercept, m, *frame.c, *frame.d,
-                              42, frame.bounds);
+    ProcessDrivingNoise stage(frame.host.effect(),
+                              {.domain = stock.grainAxis.data(),
+                               .domainSize = static_cast<int>(stock.grainAxis.size()),
+                               .slope = {slope[0].data(), slope[1].data(), slope[2].data()},
+                               .intercept = {intercept[0].data(), intercept[1].data(), intercept[2].data()},
+                               .meanIntraCorrelation = m,
+                               .driving = *frame.c,
+                               .noise = *frame.d,
+                               .frameIdx = 42,
+                               .srcBounds = frame.bounds});
     runStage(stage, frame.bounds);
   }
 }
@@ -69,8 +77,12 @@ void BM_FilterNoise(benchmark::State& state) {
   const std::vector<float> taps(kGrainTaps, 1.0f / kGrainTaps);
   const ChannelKernels kernels{taps, taps, taps};
   for (auto _ : state) {
-    ProcessFilterNoise stage(frame.host.effect(), kernels, *frame.d, *frame.b, *frame.c, frame.bounds);
-    stage.setMix(0.5f);
+    ProcessFilterNoise stage(frame.host.effect(), {.kernels = tapsOf(kernels, kGrainTaps),
+                                                   .noise = *frame.d,
+                                                   .temp = *frame.b,
+                                                   .target = *frame.c,
+                                                   .srcBounds = frame.bounds,
+                                                   .mix = 0.5f});
     runStage(stage, frame.bounds);
   }
 }
@@ -79,8 +91,13 @@ BENCHMARK(BM_FilterNoise)->Apply(frameSizes);
 void BM_PixelInterpolate(benchmark::State& state) {
   PlanarFrame frame(state);
   for (auto _ : state) {
-    ProcessPixelInterpolate stage(frame.host.effect(), *frame.c, *frame.d, 199, 1.0f, 1.0f, 1.0f,
-                                  frame.bounds);
+    ProcessPixelInterpolate stage(frame.host.effect(), {.src = *frame.c,
+                                                        .dst = *frame.d,
+                                                        .frameIdx = 199,
+                                                        .weave = 1.0f,
+                                                        .amplitudeX = 1.0f,
+                                                        .amplitudeY = 1.0f,
+                                                        .srcBounds = frame.bounds});
     runStage(stage, frame.bounds);
   }
 }
@@ -95,14 +112,20 @@ void BM_PrintLook(benchmark::State& state) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) output.set(x, y, {dist(rng), dist(rng), dist(rng), 1.0f});
   auto image = host.wrap(output);
-  std::vector<float3> cube(33 * 33 * 33);
-  for (size_t i = 0; i < cube.size(); ++i)
-    cube[i] = {(i / 1089) / 32.0f, (i / 33 % 33) / 32.0f, (i % 33) / 32.0f};
+  // An identity cube, packed RGB triples.
+  std::vector<float> cube;
+  for (size_t i = 0; i < 33 * 33 * 33; ++i)
+    cube.insert(cube.end(), {(i / 1089) / 32.0f, (i / 33 % 33) / 32.0f, (i % 33) / 32.0f});
   // Code-indexed identities keep the picture varied from one run to the next.
   Lut1D code{std::vector<float>(68812), false, false};
   for (size_t i = 0; i < code.table.size(); ++i) code.table[i] = static_cast<float>(i) / 65535.0f;
   for (auto _ : state) {
-    Process3DLUT stage(host.effect(), cube, 33, *image, 0.8f, code, code);
+    Process3DLUT stage(host.effect(), {.lut3d = cube.data(),
+                                       .lutSize = 33,
+                                       .dstImage = image.get(),
+                                       .mix = 0.8f,
+                                       .lut1d = &code,
+                                       .lut1din = &code});
     runStage(stage, {0, 0, width, height});
   }
 }

@@ -73,9 +73,7 @@ void BM_ConvertToPlanar(benchmark::State& state) {
   Frame frame(state);
   auto image = frame.host.wrap(frame.source);
   for (auto _ : state) {
-    ProcessConvertToPlanar stage(frame.host.effect());
-    stage.srcImage = image.get();
-    stage.dst = *frame.a;
+    ProcessConvertToPlanar stage(frame.host.effect(), {.srcImage = image.get(), .dst = *frame.a});
     runStage(stage, frame.bounds);
   }
 }
@@ -86,7 +84,8 @@ void BM_ConvertFromPlanarAlpha(benchmark::State& state) {
   auto alpha = frame.host.wrap(frame.source);
   auto output = frame.host.wrap(frame.output);
   for (auto _ : state) {
-    ProcessConvertFromPlanarAlpha stage(frame.host.effect(), *frame.a, output.get(), alpha.get());
+    ProcessConvertFromPlanarAlpha stage(
+        frame.host.effect(), {.src = *frame.a, .dstImage = output.get(), .alphaImage = alpha.get()});
     runStage(stage, frame.bounds);
   }
 }
@@ -98,11 +97,17 @@ void BM_RGBAFilterSharpen(benchmark::State& state) {
   Frame frame(state);
   const Lut1D inputLut{rampTable(262144), true, false};
   const std::vector<float> decode = rampTable(68812);
+  const ChannelKernels kernels = taps(kDetailKernelLength);
   for (auto _ : state) {
-    ProcessRGBAFilterSharpen stage(frame.host.effect(), taps(kDetailKernelLength), {1.2f, 1.1f, 1.0f},
-                                   kDetailKernelLength, *frame.a, *frame.b, *frame.c, &frame.bounds,
-                                   decode.data(), &inputLut);
-    stage.setMix(0.5f);
+    ProcessRGBAFilterSharpen stage(frame.host.effect(), {.kernels = tapsOf(kernels, kDetailKernelLength),
+                                                         .detailSharpScalar = {1.2f, 1.1f, 1.0f},
+                                                         .decodeLogLUT = decode.data(),
+                                                         .inputLut = &inputLut,
+                                                         .input = *frame.a,
+                                                         .output = *frame.b,
+                                                         .temp = *frame.c,
+                                                         .srcBounds = frame.bounds,
+                                                         .mix = 0.5f});
     runStage(stage, frame.bounds);
   }
 }
@@ -111,10 +116,14 @@ BENCHMARK(BM_RGBAFilterSharpen)->Apply(frameSizes);
 void BM_RGBAFilterBlur(benchmark::State& state) {
   Frame frame(state);
   const uint16_t length = static_cast<uint16_t>(state.range(2));
+  const ChannelKernels kernels = taps(length);
   for (auto _ : state) {
-    ProcessRGBAFilter stage(frame.host.effect(), taps(length), length, *frame.a, *frame.b, *frame.c,
-                            &frame.bounds);
-    stage.setMix(0.5f);
+    ProcessRGBAFilter stage(frame.host.effect(), {.kernels = tapsOf(kernels, length),
+                                                  .input = *frame.a,
+                                                  .output = *frame.b,
+                                                  .temp = *frame.c,
+                                                  .srcBounds = frame.bounds,
+                                                  .mix = 0.5f});
     runStage(stage, frame.bounds);
   }
   state.SetLabel(length == kDetailKernelLength ? "detail blur" : "halation blur");
@@ -131,13 +140,12 @@ void BM_RGBAGain(benchmark::State& state) {
   Frame frame(state);
   const std::vector<float> encode = rampTable(262144);
   for (auto _ : state) {
-    ProcessRGBAGain stage(frame.host.effect());
-    stage.gain = {0.4f, 0.2f, 0.1f};
-    stage.encodeLogLUT = encode.data();
-    stage.blur = *frame.b;
-    stage.target = *frame.a;
-    stage.mix = 0.5f;
-    stage.srcBounds = frame.bounds;
+    ProcessRGBAGain stage(frame.host.effect(), {.gain = {0.4f, 0.2f, 0.1f},
+                                                .encodeLogLUT = encode.data(),
+                                                .blur = *frame.b,
+                                                .target = *frame.a,
+                                                .srcBounds = frame.bounds,
+                                                .mix = 0.5f});
     runStage(stage, frame.bounds);
   }
 }

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "PixelMath.h"
+#include "DetailMath.h"
+#include "LutLookup.h"
 #include "ofxsImageEffect.h"
 
 namespace {
@@ -35,19 +36,19 @@ uint32_t elementCount(int width, int height, int border) {
 
 }  // namespace
 
-void PlanarPixel::applyLut(const OfxRectI& rect, const float* table) {
+void PlanarPixel::applyLut(const OfxRectI& rect, const float* table) const {
   forEachRectRow(*this, rect, [&](int c, uint32_t start, uint32_t count) {
     float* row = cpuPlane(c) + start;
-    for (uint32_t x = 0; x < count; ++x) row[x] = lookupCodeIndexedCpu(table, row[x]);
+    for (uint32_t x = 0; x < count; ++x) row[x] = pixelmath::lookupCodeIndexedCpu(table, row[x]);
   });
 }
 
-void PlanarPixel::mixPlanes(const PlanarPixel& other, const OfxRectI& rect, float amount) {
+void PlanarPixel::mixPlanes(const PlanarPixel& other, const OfxRectI& rect, float amount) const {
   const float keep = 1.0f - amount;
   forEachRectRow(*this, rect, [&](int c, uint32_t start, uint32_t count) {
     float* row = cpuPlane(c) + start;
     const float* otherRow = other.cpuPlane(c) + start;
-    for (uint32_t x = 0; x < count; ++x) row[x] = mixCpu(otherRow[x], row[x], keep, amount);
+    for (uint32_t x = 0; x < count; ++x) row[x] = pixelmath::blendMix(otherRow[x], row[x], keep, amount);
   });
 }
 
@@ -57,11 +58,11 @@ void copyRect(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& re
   });
 }
 
-void PlanarPixel::fillBorderColumns(const PlanarPixel& source) {
+void PlanarPixel::fillBorderColumns(const PlanarPixel& source) const {
   fillColumnsFrom(*this, source);
 }
 
-void PlanarPixel::extendEdges() {
+void PlanarPixel::extendEdges() const {
   fillColumnsFrom(*this, *this);
   const uint32_t rowFloats = static_cast<uint32_t>(width);
   const uint32_t border = static_cast<uint32_t>(this->border);

@@ -39,18 +39,19 @@ struct PlanarPixel {
   int32_t imageHeight() const { return height - 2 * border; }
   OfxRectI imageRect() const { return {0, 0, imageWidth(), imageHeight()}; }
 
-  // CPU buffers only. Rectangles are half open and in image coordinates (border excluded).
+  // CPU buffers only; they change the planes, never the view. Rectangles are half open and in
+  // image coordinates (border excluded).
 
   // Each element of the rectangle becomes its code-indexed entry of table (68,812 entries).
-  void applyLut(const OfxRectI& rect, const float* table);
+  void applyLut(const OfxRectI& rect, const float* table) const;
   // Each element of the rectangle becomes (1 - amount) x other + amount x this; other must have
   // this buffer's layout.
-  void mixPlanes(const PlanarPixel& other, const OfxRectI& rect, float amount);
+  void mixPlanes(const PlanarPixel& other, const OfxRectI& rect, float amount) const;
   // Left and right border columns of every image row take the source's first and last image
   // pixel of that row; source must have this buffer's layout.
-  void fillBorderColumns(const PlanarPixel& source);
+  void fillBorderColumns(const PlanarPixel& source) const;
   // The whole border takes the nearest image pixel.
-  void extendEdges();
+  void extendEdges() const;
 };
 
 // Runs fn(c, start, count) for plane c = 0, 1, 2 and each row of the rectangle (image coordinates

@@ -1,17 +1,25 @@
 #include "Process3DLUT.h"
 
-#include "PixelMath.h"
+#include "DetailMath.h"
+#include "LutLookup.h"
+#include "PrintLookMath.h"
 #include "StageRows.h"
 
-Process3DLUT::Process3DLUT(OFX::ImageEffect& effect, const std::vector<float3>& lut3d, int lutSize,
-                           OFX::Image& dstImage, float mix, const Lut1D& lut1d, const Lut1D& lut1din)
+using namespace pixelmath;
+
+namespace {
+
+size_t tableFloats(int lutSize) {
+  const size_t n = static_cast<size_t>(lutSize > 0 ? lutSize : 0);
+  return n * n * n * 3;
+}
+
+}  // namespace
+
+Process3DLUT::Process3DLUT(OFX::ImageEffect& effect, const Values& values)
     : OFX::ImageProcessor(effect),
-      lut3d(lut3d),
-      lutSize(lutSize),
-      dstImage(&dstImage),
-      mix(mix),
-      lut1d(&lut1d),
-      lut1din(&lut1din) {}
+      values_(values),
+      lut3d_(values.lut3d, values.lut3d + tableFloats(values.lutSize)) {}
 
 Process3DLUT::~Process3DLUT() = default;
 
@@ -21,14 +29,14 @@ void Process3DLUT::forEachImageRow(const OfxRectI& window, Fn&& fn) const {
   if (count <= 0) return;
   forEachRowUntilAbort(_effect, window.y1, window.y2, [&](int y) {
     // The host keeps the render window inside the image; a row it cannot address is skipped.
-    auto* pixels = static_cast<float*>(dstImage->getPixelAddress(window.x1, y));
+    auto* pixels = static_cast<float*>(values_.dstImage->getPixelAddress(window.x1, y));
     if (pixels) fn(pixels, count);
   });
 }
 
 void Process3DLUT::applyInputTable(const OfxRectI& window) const {
   // Code-indexed whatever the table's own flag says.
-  const float* table = lut1din->table.data();
+  const float* table = values_.lut1din->table.data();
   forEachImageRow(window, [table](float* p, int count) {
     for (int i = 0; i < count; ++i, p += 4) {
       p[0] = lookupCodeIndexedCpu(table, p[0]);
@@ -40,26 +48,28 @@ void Process3DLUT::applyInputTable(const OfxRectI& window) const {
 
 template <typename OutputLookup>
 void Process3DLUT::grade(const OfxRectI& window, OutputLookup output) const {
-  const float3* lut = lut3d.data();
-  const int n = lutSize;
-  const float amount = mix;
+  const float* lut = lut3d_.data();
+  const int n = values_.lutSize;
+  const float amount = values_.mix;
   const float keep = 1.0f - amount;
   forEachImageRow(window, [&](float* p, int count) {
     for (int i = 0; i < count; ++i, p += 4) {
       const float3 look = tetrahedralLookup(float3{p[0], p[1], p[2]}, lut, n);
-      p[0] = output(mixCpu(p[0], look.x, keep, amount));
-      p[1] = output(mixCpu(p[1], look.y, keep, amount));
-      p[2] = output(mixCpu(p[2], look.z, keep, amount));
+      p[0] = output(blendMix(p[0], look.x, keep, amount));
+      p[1] = output(blendMix(p[1], look.y, keep, amount));
+      p[2] = output(blendMix(p[2], look.z, keep, amount));
     }
   });
 }
 
 void Process3DLUT::multiThreadProcessImages(OfxRectI window) {
-  if (!lut1din->bypass) applyInputTable(window);
-  const float* table = lut1d->table.data();
-  if (lut1d->bypass)
+  const Lut1D& input = *values_.lut1din;
+  const Lut1D& output = *values_.lut1d;
+  if (!input.bypass) applyInputTable(window);
+  const float* table = output.table.data();
+  if (output.bypass)
     grade(window, [](float v) { return v; });
-  else if (lut1d->isLinRange)
+  else if (output.isLinRange)
     grade(window, [table](float v) { return lookupLinRangeCpu(table, v); });
   else
     grade(window, [table](float v) { return lookupCodeIndexedCpu(table, v); });

@@ -5,15 +5,22 @@
 #include <vector>
 
 #include "Lut1D.h"
-#include "PrintLookTable.h"
 #include "ofxsProcessing.h"
 
 class Process3DLUT : public OFX::ImageProcessor {
  public:
-  // lut3d holds lutSize^3 entries, blue fastest. The tables and the image must outlive the stage;
-  // a bypass table stands for no table.
-  Process3DLUT(OFX::ImageEffect& effect, const std::vector<float3>& lut3d, int lutSize, OFX::Image& dstImage,
-               float mix, const Lut1D& lut1d, const Lut1D& lut1din);
+  // The 3D table is copied; the 1D tables and the image must outlive the stage, and a bypass
+  // table stands for no table.
+  struct Values {
+    const float* lut3d;  // lutSize^3 RGB triples, packed, blue fastest
+    int lutSize;
+    OFX::Image* dstImage;  // graded in place, not owned
+    float mix;
+    const Lut1D* lut1d;    // output table
+    const Lut1D* lut1din;  // input table
+  };
+
+  Process3DLUT(OFX::ImageEffect& effect, const Values& values);
   ~Process3DLUT() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
@@ -27,10 +34,6 @@ class Process3DLUT : public OFX::ImageProcessor {
   template <typename OutputLookup>
   void grade(const OfxRectI& window, OutputLookup output) const;
 
-  std::vector<float3> lut3d;
-  int lutSize;
-  OFX::Image* dstImage;
-  float mix;
-  const Lut1D* lut1d;    // output table
-  const Lut1D* lut1din;  // input table
+  const Values values_;
+  const std::vector<float> lut3d_;
 };

@@ -7,14 +7,17 @@
 
 class ProcessConvertFromPlanarAlpha : public OFX::ImageProcessor {
  public:
-  ProcessConvertFromPlanarAlpha(OFX::ImageEffect& effect, const PlanarPixel& planar, OFX::Image* dstImage,
-                                OFX::Image* alphaImage);
+  struct Values {
+    PlanarPixel src;               // read
+    OFX::Image* dstImage;          // written, not owned
+    const OFX::Image* alphaImage;  // read, not owned
+  };
+
+  ProcessConvertFromPlanarAlpha(OFX::ImageEffect& effect, const Values& values);
   ~ProcessConvertFromPlanarAlpha() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
 
  private:
-  PlanarPixel src;
-  OFX::Image* dstImage;    // written, not owned
-  OFX::Image* alphaImage;  // read, not owned
+  const Values values_;
 };

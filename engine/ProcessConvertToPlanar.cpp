@@ -2,19 +2,23 @@
 
 #include "StageRows.h"
 
+ProcessConvertToPlanar::ProcessConvertToPlanar(OFX::ImageEffect& effect, const Values& values)
+    : OFX::ImageProcessor(effect), values_(values) {}
+
 ProcessConvertToPlanar::~ProcessConvertToPlanar() = default;
 
 // Images and planes share one coordinate system; only what both hold is touched, and the Source
 // row is clamped into the image so that a window taller than the Source repeats its last row.
 void ProcessConvertToPlanar::multiThreadProcessImages(OfxRectI window) {
-  const OfxRectI& bounds = srcImage->getBounds();
+  const PlanarPixel& dst = values_.dst;
+  const OfxRectI& bounds = values_.srcImage->getBounds();
   const OfxRectI rect = intersectRect(window, dst.imageRect());
   const int x1 = std::max(rect.x1, bounds.x1);
   const int x2 = std::min(rect.x2, bounds.x2);
   if (x1 >= x2 || bounds.y1 >= bounds.y2) return;
   forEachRowUntilAbort(_effect, rect.y1, rect.y2, [&](int y) {
     const int row = std::min(std::max(y, 0), bounds.y2 - 1);
-    const auto* pixel = static_cast<const float*>(srcImage->getPixelAddress(x1, row));
+    const auto* pixel = static_cast<const float*>(values_.srcImage->getPixelAddress(x1, row));
     if (!pixel) return;
     const uint32_t start = dst.indexOf(static_cast<uint32_t>(x1), static_cast<uint32_t>(y));
     for (int c = 0; c < 3; ++c) {
@@ -22,4 +26,8 @@ void ProcessConvertToPlanar::multiThreadProcessImages(OfxRectI window) {
       for (int x = 0; x < x2 - x1; ++x) plane[x] = pixel[4 * x + c];
     }
   });
+}
+
+void ProcessConvertToPlanar::postProcess() {
+  if (cpuPathSelected()) values_.dst.extendEdges();
 }

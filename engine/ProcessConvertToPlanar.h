@@ -6,11 +6,18 @@
 
 class ProcessConvertToPlanar : public OFX::ImageProcessor {
  public:
-  explicit ProcessConvertToPlanar(OFX::ImageEffect& effect) : OFX::ImageProcessor(effect) {}
+  struct Values {
+    const OFX::Image* srcImage;  // not owned
+    PlanarPixel dst;             // written
+  };
+
+  ProcessConvertToPlanar(OFX::ImageEffect& effect, const Values& values);
   ~ProcessConvertToPlanar() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
+  // The filters that come next read past the image edges: the border repeats them.
+  void postProcess() override;
 
-  OFX::Image* srcImage = nullptr;  // not owned
-  PlanarPixel dst;                 // written
+ private:
+  const Values values_;
 };

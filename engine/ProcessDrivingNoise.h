@@ -17,26 +17,32 @@ struct MeanIntraCorrelation {
 
 class ProcessDrivingNoise : public OFX::ImageProcessor {
  public:
-  // slope and intercept hold, per channel, one grain-curve segment for each entry of domain.
-  ProcessDrivingNoise(OFX::ImageEffect& effect, const std::vector<float>& domain,
-                      const std::array<std::vector<float>, 3>& slope,
-                      const std::array<std::vector<float>, 3>& intercept,
-                      const MeanIntraCorrelation& meanIntraCorrelation, const PlanarPixel& driving,
-                      const PlanarPixel& noise, uint64_t frameIdx, const OfxRectI& srcBounds);
+  // The grain model is copied; the buffers are views.
+  struct Values {
+    const float* domain;  // the grain axis: domainSize strictly increasing code values
+    int domainSize;
+    const float* slope[3];      // per channel, one grain-curve segment per axis entry
+    const float* intercept[3];  // likewise
+    MeanIntraCorrelation meanIntraCorrelation;
+    PlanarPixel driving;  // read
+    PlanarPixel noise;    // written
+    uint64_t frameIdx;
+    OfxRectI srcBounds;
+  };
+
+  ProcessDrivingNoise(OFX::ImageEffect& effect, const Values& values);
   ~ProcessDrivingNoise() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
+  // The grain filter's vertical pass reads the noise past the top and bottom edges.
+  void postProcess() override;
 
  private:
   void drawScaledNoise(const OfxRectI& rect) const;
   void coupleChannels(const OfxRectI& rect) const;
 
-  std::vector<float> domain;
-  std::array<std::vector<float>, 3> slope;
-  std::array<std::vector<float>, 3> intercept;
-  MeanIntraCorrelation meanIntraCorrelation;
-  PlanarPixel driving;
-  PlanarPixel noise;
-  uint64_t frameIdx;
-  OfxRectI srcBounds;
+  const Values values_;
+  const std::vector<float> domain_;
+  const std::array<std::vector<float>, 3> slope_;
+  const std::array<std::vector<float>, 3> intercept_;
 };

@@ -9,26 +9,28 @@
 class ProcessFilterNoise : public OFX::ImageProcessor {
  public:
   // noise is filtered in place through temp; all three buffers share one layout.
-  ProcessFilterNoise(OFX::ImageEffect& effect, const ChannelKernels& kernels, const PlanarPixel& noise,
-                     const PlanarPixel& temp, const PlanarPixel& target, const OfxRectI& srcBounds);
+  struct Values {
+    ChannelTaps kernels;  // copied
+    PlanarPixel noise;    // filtered in place
+    PlanarPixel temp;     // between the two passes
+    PlanarPixel target;   // receives mix x the filtered noise
+    OfxRectI srcBounds;
+    float mix;
+  };
+
+  ProcessFilterNoise(OFX::ImageEffect& effect, const Values& values);
   ~ProcessFilterNoise() override;
 
-  void setMix(float amount) { mix = amount; }
-
-  // Vertical pass of every band, finished before any band's horizontal pass overwrites rows
-  // that a neighbouring band's vertical pass reads.
+  // temp's border columns from the noise's edges, then the vertical pass of every band, finished
+  // before any band's horizontal pass overwrites rows that a neighbouring band's vertical pass
+  // reads.
   void preProcess() override;
   // Horizontal pass and accumulation of one band.
   void multiThreadProcessImages(OfxRectI window) override;
 
  private:
-  uint32_t tapCount() const { return static_cast<uint32_t>(kernels[0].size()); }
   void accumulate(const OfxRectI& rect) const;
 
-  ChannelKernels kernels;
-  PlanarPixel noise;
-  PlanarPixel temp;
-  PlanarPixel target;
-  OfxRectI srcBounds;
-  float mix = 1.0f;
+  const Values values_;
+  const OwnedTaps kernels_;
 };

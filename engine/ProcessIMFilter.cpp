@@ -51,9 +51,18 @@ void sumTaps(float* out, const float* src, size_t tapStride, const float* taps, 
 
 }  // namespace
 
+ChannelTaps tapsOf(const ChannelKernels& kernels, uint32_t length) {
+  return {{kernels[0].data(), kernels[1].data(), kernels[2].data()}, length};
+}
+
+OwnedTaps::OwnedTaps(const ChannelTaps& view) : length_(view.length) {
+  for (int c = 0; c < 3; ++c) taps_[c].assign(view.taps[c], view.taps[c] + view.length);
+}
+
 void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
-                     const ChannelKernels& kernels, uint32_t kernelLen) {
+                     const ChannelTaps& kernels) {
   const FlushDenormals flush;
+  const uint32_t kernelLen = kernels.length;
   const uint32_t h = halfLength(kernelLen);
   const uint32_t width = static_cast<uint32_t>(src.width);
   const uint32_t x1 = static_cast<uint32_t>(rect.x1);
@@ -65,7 +74,7 @@ void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRe
         const uint32_t start = src.indexOf(xs, y);
         // Row y - h; the unsigned index wraps back into range since the border holds h rows.
         const uint32_t firstTap = start - h * width;
-        sumTaps(dst.cpuPlane(c) + start, src.cpuPlane(c) + firstTap, width, kernels[c].data(), kernelLen,
+        sumTaps(dst.cpuPlane(c) + start, src.cpuPlane(c) + firstTap, width, kernels.taps[c], kernelLen,
                 count);
       }
     }
@@ -73,8 +82,9 @@ void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRe
 }
 
 void convolveRows(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
-                  const ChannelKernels& kernels, uint32_t kernelLen) {
+                  const ChannelTaps& kernels) {
   const FlushDenormals flush;
+  const uint32_t kernelLen = kernels.length;
   const uint32_t h = halfLength(kernelLen);
   const uint32_t x1 = static_cast<uint32_t>(rect.x1);
   const uint32_t x2 = static_cast<uint32_t>(rect.x2);
@@ -83,13 +93,13 @@ void convolveRows(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI
     for (uint32_t y = static_cast<uint32_t>(rect.y1); y < static_cast<uint32_t>(rect.y2); ++y) {
       const uint32_t start = src.indexOf(x1, y);
       const uint32_t firstTap = start - h;
-      sumTaps(dst.cpuPlane(c) + start, src.cpuPlane(c) + firstTap, 1, kernels[c].data(), kernelLen, count);
+      sumTaps(dst.cpuPlane(c) + start, src.cpuPlane(c) + firstTap, 1, kernels.taps[c], kernelLen, count);
     }
   }
 }
 
 void filterBand(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,
-                const OfxRectI& rect, const ChannelKernels& kernels, uint32_t kernelLen) {
-  convolveColumns(temp, input, rect, kernels, kernelLen);
-  convolveRows(output, temp, rect, kernels, kernelLen);
+                const OfxRectI& rect, const ChannelTaps& kernels) {
+  convolveColumns(temp, input, rect, kernels);
+  convolveRows(output, temp, rect, kernels);
 }

@@ -12,18 +12,38 @@
 // Taps for R, G and B; kernel lengths are odd and the filter is centred on the middle tap.
 using ChannelKernels = std::array<std::vector<float>, 3>;
 
-// dst(x, y) = sum over k of K[k] x src(x, y - h + k), h = (kernelLen - 1) / 2, over the
+// A view of per-channel taps, `length` of them in each channel.
+struct ChannelTaps {
+  const float* taps[3];
+  uint32_t length;
+};
+
+// A view of the first `length` taps of each channel.
+ChannelTaps tapsOf(const ChannelKernels& kernels, uint32_t length);
+
+// A stage's own copy of the taps it was given.
+class OwnedTaps {
+ public:
+  explicit OwnedTaps(const ChannelTaps& view);
+  ChannelTaps view() const { return tapsOf(taps_, length_); }
+
+ private:
+  ChannelKernels taps_;
+  uint32_t length_;
+};
+
+// dst(x, y) = sum over k of K[k] x src(x, y - h + k), h = (length - 1) / 2, over the
 // rectangle of every plane. Both buffers are addressed with src's layout; src's border must hold
 // at least h rows, and src must not be written while any band may still read it.
 void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
-                     const ChannelKernels& kernels, uint32_t kernelLen);
+                     const ChannelTaps& kernels);
 
 // dst(x, y) = sum over k of src(x - h + k, y) x K[k], over the rectangle of every plane; taps
 // left and right of the image read src's border columns.
 void convolveRows(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
-                  const ChannelKernels& kernels, uint32_t kernelLen);
+                  const ChannelTaps& kernels);
 
 // Both passes over one band: input into temp along the columns, then temp into output along the
 // rows. Safe only when nothing writes input while the stage runs.
 void filterBand(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,
-                const OfxRectI& rect, const ChannelKernels& kernels, uint32_t kernelLen);
+                const OfxRectI& rect, const ChannelTaps& kernels);

@@ -1,28 +1,52 @@
-// Gate weave: every frame the picture is shifted by a fraction of a pixel and magnified very
-// slightly about its centre, resampled with a Lanczos filter of radius 3.
+// Gate weave: every frame the picture is shifted by a fraction of a pixel, by amounts taken from
+// two fixed tables indexed by the frame number, and magnified very slightly about its centre,
+// resampled with a Lanczos filter of radius 3.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "PlanarPixel.h"
 #include "ofxsProcessing.h"
 
+constexpr std::size_t kGateWeaveFrames = 240;
+
+// Entry f displaces the sampling centre of every frame congruent to f modulo 240, in pixels at
+// a weave amount and an amplitude of 1.
+extern const std::array<float, kGateWeaveFrames> gateWeaveX;
+extern const std::array<float, kGateWeaveFrames> gateWeaveY;
+
+// Sampling centre of a frame in image coordinates, and the CPU's magnification: the reciprocal
+// of the GPU kernels' zoom factor, which the CPU path divides by instead of multiplying.
+struct WeaveGeometry {
+  float xCenter;
+  float yCenter;
+  float zoom;
+};
+
+// w and h are the image size (border excluded) of the planes being resampled.
+WeaveGeometry cpuWeaveGeometry(uint64_t frameIdx, float weave, float amplitudeX, float amplitudeY, float w,
+                               float h);
+
 class ProcessPixelInterpolate : public OFX::ImageProcessor {
  public:
   // src and dst share one layout; weave is the amount (0 to 1), the amplitudes scale it per axis.
-  ProcessPixelInterpolate(OFX::ImageEffect& effect, const PlanarPixel& src, const PlanarPixel& dst,
-                          uint64_t frameIdx, float weave, float amplitudeX, float amplitudeY,
-                          const OfxRectI& srcBounds);
+  struct Values {
+    PlanarPixel src;  // read, its border included
+    PlanarPixel dst;  // written
+    uint64_t frameIdx;
+    float weave;
+    float amplitudeX;
+    float amplitudeY;
+    OfxRectI srcBounds;
+  };
+
+  ProcessPixelInterpolate(OFX::ImageEffect& effect, const Values& values);
   ~ProcessPixelInterpolate() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
 
  private:
-  PlanarPixel src;
-  PlanarPixel dst;
-  uint64_t frameIdx;
-  float weave;
-  float amplitudeX;
-  float amplitudeY;
-  OfxRectI srcBounds;
+  const Values values_;
 };

@@ -2,32 +2,35 @@
 // blur and the halation blur of a render.
 #pragma once
 
-#include <cstdint>
-
 #include "PlanarPixel.h"
 #include "ProcessIMFilter.h"
 #include "ofxsProcessing.h"
 
 class ProcessRGBAFilter : public OFX::ImageProcessor {
  public:
-  ProcessRGBAFilter(OFX::ImageEffect& effect, const ChannelKernels& kernels, uint16_t kernelLen,
-                    const PlanarPixel& input, const PlanarPixel& output, const PlanarPixel& temp,
-                    const OfxRectI* srcBounds);
+  struct Values {
+    ChannelTaps kernels;  // copied
+    PlanarPixel input;    // read
+    PlanarPixel output;   // written
+    PlanarPixel temp;     // between the two passes
+    OfxRectI srcBounds;
+    float mix;
+  };
+
+  ProcessRGBAFilter(OFX::ImageEffect& effect, const Values& values);
   ~ProcessRGBAFilter() override;
 
-  void setMix(float amount) { mix = amount; }
+  // The horizontal pass reads temp's border columns: the input's edge pixels.
+  void preProcess() override;
   void multiThreadProcessImages(OfxRectI window) override;
+  // The stage that follows filters the output: its border repeats the edges.
+  void postProcess() override;
 
  private:
-  ChannelKernels kernels;
-  uint16_t kernelLen;
-  PlanarPixel input;
-  PlanarPixel output;
-  PlanarPixel temp;
-  float mix = 1.0f;
-  OfxRectI srcBounds;
+  const Values values_;
+  const OwnedTaps kernels_;
 };
 
 // The blend that ends a detail filter band once output holds the filtered values: mix 1 keeps
 // them, mix 0 takes the input instead, and any other amount mixes input and output.
-void blendFilteredBand(PlanarPixel& output, const PlanarPixel& input, const OfxRectI& band, float mix);
+void blendFilteredBand(const PlanarPixel& output, const PlanarPixel& input, const OfxRectI& band, float mix);

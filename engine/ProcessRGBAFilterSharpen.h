@@ -3,9 +3,6 @@
 // and decodes the result to scene-linear values.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "Lut1D.h"
 #include "PlanarPixel.h"
 #include "ProcessIMFilter.h"
@@ -13,31 +10,32 @@
 
 class ProcessRGBAFilterSharpen : public OFX::ImageProcessor {
  public:
-  // decodeLogLUT and inputLut are not copied and must outlive the stage.
-  ProcessRGBAFilterSharpen(OFX::ImageEffect& effect, const ChannelKernels& kernels,
-                           const std::vector<float>& detailSharpScalar, uint16_t kernelLen,
-                           const PlanarPixel& input, const PlanarPixel& output, const PlanarPixel& temp,
-                           const OfxRectI* srcBounds, const float* decodeLogLUT, const Lut1D* inputLut);
+  struct Values {
+    ChannelTaps kernels;         // the Gaussians of the unsharp mask, copied
+    float detailSharpScalar[3];  // unsharp strength per channel
+    const float* decodeLogLUT;   // Kessa4 code value to linear, code-indexed; not owned
+    const Lut1D* inputLut;       // I/O space to Kessa4 code value; not owned
+    PlanarPixel input;           // converted in place by inputLut
+    PlanarPixel output;          // written
+    PlanarPixel temp;            // between the two filter passes
+    OfxRectI srcBounds;
+    float mix;
+  };
+
+  ProcessRGBAFilterSharpen(OFX::ImageEffect& effect, const Values& values);
   ~ProcessRGBAFilterSharpen() override;
 
-  void setMix(float amount) { mix = amount; }
   // Converts the whole input before any band filters it, since every band's vertical pass reads
-  // rows of its neighbours.
+  // rows of its neighbours; then fills the borders the passes read from the converted input.
   void preProcess() override;
   void multiThreadProcessImages(OfxRectI window) override;
+  // The detail blur filters the output next: its border repeats the edges.
+  void postProcess() override;
 
  private:
-  void convertInputShare(const OfxRectI& band);
-  void unsharpBand(const OfxRectI& band);
+  void convertInputShare(const OfxRectI& band) const;
+  void unsharpBand(const OfxRectI& band) const;
 
-  ChannelKernels kernels;
-  std::vector<float> detailSharpScalar;
-  uint16_t kernelLen;
-  const float* decodeLogLUT;
-  const Lut1D* inputLut;
-  PlanarPixel input;
-  PlanarPixel output;
-  PlanarPixel temp;
-  float mix = 1.0f;
-  OfxRectI srcBounds;
+  const Values values_;
+  const OwnedTaps kernels_;
 };

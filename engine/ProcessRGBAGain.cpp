@@ -1,17 +1,28 @@
 #include "ProcessRGBAGain.h"
 
-#include "PixelMath.h"
+#include "DetailMath.h"
+#include "LutLookup.h"
+
+ProcessRGBAGain::ProcessRGBAGain(OFX::ImageEffect& effect, const Values& values)
+    : OFX::ImageProcessor(effect), values_(values) {}
 
 ProcessRGBAGain::~ProcessRGBAGain() = default;
 
 // Every value is encoded, whatever the amount: the planes leave this stage as code values.
 void ProcessRGBAGain::multiThreadProcessImages(OfxRectI window) {
+  const float mix = values_.mix;
   const float keep = 1.0f - mix;
-  forEachRectRow(blur, bufferRect(window, srcBounds), [&](int c, uint32_t start, uint32_t count) {
-    float* t = target.cpuPlane(c) + start;
-    const float* b = blur.cpuPlane(c) + start;
-    const float g = gain[c];
-    for (uint32_t x = 0; x < count; ++x)
-      t[x] = lookupLinRangeCpu(encodeLogLUT, halationCpu(t[x], b[x], g, mix, keep));
-  });
+  const float* table = values_.encodeLogLUT;
+  forEachRectRow(
+      values_.blur, bufferRect(window, values_.srcBounds), [&](int c, uint32_t start, uint32_t count) {
+        float* t = values_.target.cpuPlane(c) + start;
+        const float* b = values_.blur.cpuPlane(c) + start;
+        const float g = values_.gain[c];
+        for (uint32_t x = 0; x < count; ++x)
+          t[x] = pixelmath::lookupLinRangeCpu(table, pixelmath::halationAddBackCpu(t[x], b[x], g, mix, keep));
+      });
+}
+
+void ProcessRGBAGain::postProcess() {
+  if (cpuPathSelected()) values_.target.extendEdges();
 }

@@ -2,22 +2,27 @@
 // per-channel gain, blends by the stage amount and encodes the result to Kessa4 code values.
 #pragma once
 
-#include <vector>
-
 #include "PlanarPixel.h"
 #include "ofxsProcessing.h"
 
 class ProcessRGBAGain : public OFX::ImageProcessor {
  public:
-  explicit ProcessRGBAGain(OFX::ImageEffect& effect) : OFX::ImageProcessor(effect) {}
+  struct Values {
+    float gain[3];              // per channel
+    const float* encodeLogLUT;  // linear to Kessa4 code value, lin-range; not owned
+    PlanarPixel blur;           // read
+    PlanarPixel target;         // read and overwritten; blur's layout
+    OfxRectI srcBounds;
+    float mix;
+  };
+
+  ProcessRGBAGain(OFX::ImageEffect& effect, const Values& values);
   ~ProcessRGBAGain() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
+  // The target's border takes its encoded edges: the gate weave reads them past the image edge.
+  void postProcess() override;
 
-  std::vector<float> gain;              // per channel
-  const float* encodeLogLUT = nullptr;  // lin-range, 262,144 entries, not owned
-  PlanarPixel blur;                     // read
-  PlanarPixel target;                   // read and overwritten; blur's layout
-  float mix = 1.0f;                     // the stage amount
-  OfxRectI srcBounds{0, 0, 0, 0};
+ private:
+  const Values values_;
 };

@@ -4,21 +4,25 @@
 
 namespace {
 
+using pixelmath::kLUT18bSamplePoints;
+using pixelmath::kLUT_SCALE;
+using pixelmath::kLUTCodeScale;
+
 float codeValueOf(size_t k) {
-  return static_cast<float>(k) / 65535.0f;
+  return static_cast<float>(k) / kLUTCodeScale;
 }
 float linearValueOf(size_t k) {
-  return (static_cast<float>(k) * 469.0f) / 262143.0f;
+  return (static_cast<float>(k) * kLUT_SCALE) / kLUT18bSamplePoints;
 }
 
 template <typename Curve>
 void fillCodeIndexed(float* table, Curve curve) {
-  for (size_t k = 0; k < kCodeIndexedEntries; ++k) table[k] = curve(codeValueOf(k));
+  for (size_t k = 0; k < size_t{kCodeIndexedEntries}; ++k) table[k] = curve(codeValueOf(k));
 }
 
 template <typename Curve>
 void buildTable(Lut1D& lut, bool isLinRange, Curve curve) {
-  lut.table.resize(isLinRange ? kLinRangeEntries : kCodeIndexedEntries);
+  lut.table.resize(static_cast<size_t>(isLinRange ? kLinRangeEntries : kCodeIndexedEntries));
   lut.isLinRange = isLinRange;
   lut.bypass = false;
   for (size_t k = 0; k < lut.table.size(); ++k)
@@ -39,7 +43,7 @@ void fillDecodeLogLUT(float* table) {
 }
 
 void fillEncodeLogLUT(float* table) {
-  for (size_t k = 0; k < kLinRangeEntries; ++k) table[k] = encodeKessa4(linearValueOf(k));
+  for (size_t k = 0; k < size_t{kLinRangeEntries}; ++k) table[k] = encodeKessa4(linearValueOf(k));
 }
 
 void buildConversionLuts(Lut1D& kessa3ToKessa4, Lut1D& kessa4ToKessa3, Lut1D& linToKessa4,

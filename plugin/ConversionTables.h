@@ -1,13 +1,11 @@
 // The colour conversion tables every effect instance computes once, when it is created.
 #pragma once
 
-#include <cstddef>
-
 #include "Lut1D.h"
+#include "LutLookup.h"
 
-constexpr size_t kCodeIndexedEntries = 68812;  // code values 0 .. 68811 / 65535
-constexpr size_t kLinRangeEntries = 262144;    // linear values 0 .. 469
-constexpr float kExposureIndex = 800.0f;
+using pixelmath::kCodeIndexedEntries;  // code values 0 .. 68811 / 65535
+using pixelmath::kLinRangeEntries;     // linear values 0 .. 469
 
 // Kessa4 code value to scene linear, code-indexed.
 void fillDecodeLogLUT(float* table);

@@ -12,9 +12,13 @@ constexpr float kSqrtTwoPi = 2.5066283f;
 constexpr float kReferenceWidth = 4608.0f;
 constexpr uint16_t kHalationKernelLength = 25;
 constexpr uint16_t kGrainFilterKernelLength = 15;
+// The 500T stock (negStock 0) has the finer detail.
+constexpr int kNegStock500T = 0;
+constexpr uint16_t kDetailKernelLength500T = 73;
+constexpr uint16_t kDetailKernelLength = 97;
 
 uint16_t detailKernelLengthFor(int negStock) {
-  return negStock == 0 ? 73 : 97;
+  return negStock == kNegStock500T ? kDetailKernelLength500T : kDetailKernelLength;
 }
 
 // Wider frames need proportionally longer kernels; the result stays odd so the filter is centred.

@@ -37,7 +37,7 @@ struct FilmLookConfig {
   PerChannel grainFilterParams;
   uint16_t grainFilterKernelLength;
   int32_t printStock;
-  std::vector<float3> printLook;
+  PrintLookTable printLook;  // a copy of the chosen table
   int32_t lutSize;
 };
 

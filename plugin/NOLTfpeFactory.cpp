@@ -1,6 +1,7 @@
 #include "NOLTfpeFactory.h"
 
 #include "RenderFilm.h"
+#include "Version.h"
 #include "ofxGPURender.h"
 
 // Hybrid-graphics NVIDIA drivers look for this export and then run our CUDA work on the
@@ -16,8 +17,6 @@ const std::string negStockLabel200T = "200T";
 const std::string negStockLabel50D = "50D";
 
 constexpr const char* kPluginIdentifier = "com.NOLTOpenFX.NOLTFilmova";
-constexpr unsigned int kPluginVersionMajor = 1;
-constexpr unsigned int kPluginVersionMinor = 0;
 
 // Hosts without GPU rendering do not know these properties; the description goes on without.
 void declareGpuSupport(OFX::ImageEffectDescriptor& desc, const char* property, const char* value,
@@ -60,7 +59,7 @@ void NOLTfpeFactory::describe(OFX::ImageEffectDescriptor& desc) {
   desc.setLabels("NOLT Emulsia", "NOLT Emulsia", "NOLT Emulsia");
   desc.setPluginGrouping("NOLT Effects");
   desc.setPluginDescription("Apply NOLT Print Film Emulation");
-  desc.setVersion(1, 0, 2, 0, "1.0.2");
+  desc.setVersion(kPluginVersionMajor, kPluginVersionMinor, kPluginVersionMicro, 0, kPluginVersionLabel);
   desc.addSupportedContext(OFX::eContextFilter);
   desc.addSupportedContext(OFX::eContextGeneral);
   desc.addSupportedBitDepth(OFX::eBitDepthFloat);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FilmLookConfig.h"
+#include "IoSpaceTables.h"
 #include "PlanarPixel.h"
 #include "Process3DLUT.h"
 #include "ProcessConvertFromPlanarAlpha.h"
@@ -55,10 +56,8 @@ void requireFullFrames(const OFX::Image& src, const OFX::Image& dst, const OfxRe
     OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
 }
 
-void runStage(OFX::ImageProcessor& stage, const OFX::RenderArguments& args) {
-  stage.setRenderWindow(args.renderWindow);
-  stage.setGPURenderArgs(args);
-  stage.process();
+std::array<float, 3> firstThree(const std::vector<float>& values) {
+  return {values[0], values[1], values[2]};
 }
 
 }  // namespace
@@ -71,14 +70,19 @@ class RenderFilm::Render {
   void run();
 
  private:
-  bool cpu() const { return !args_.isEnabledOpenCLRender && !args_.isEnabledCudaRender; }
   float amount(OFX::DoubleParam* param) const {
     return static_cast<float>(param->getValueAtTime(args_.time));
   }
   bool aborted() const { return effect_.abort(); }
+  void runStage(OFX::ImageProcessor& stage) const;
+  // The table a stage reads: one of the instance's, or `local` made for the stage.
+  const Lut1D& table(TableChoice choice, Lut1D& local) const;
 
   void allocateBuffers();
   std::unique_ptr<PlanarPixel> allocate(const OfxRectI& bounds) const;
+  // One ProcessRGBAFilter: the kernels over input into output, mixed by the parameter's amount.
+  void filter(const PerChannel& kernels, uint16_t length, const PlanarPixel& input, const PlanarPixel& output,
+              OFX::DoubleParam* mix);
   void convertToPlanar();
   void detailSharpen();
   void detailBlur();
@@ -95,6 +99,7 @@ class RenderFilm::Render {
   uint64_t frame_ = 0;
   FilmLookConfig config_;
   GrainSegments segments_;
+  IoSpaceTables tables_{};
   WorkingBuffers buffers_;
 };
 
@@ -106,6 +111,7 @@ void RenderFilm::Render::run() {
   const int printStock = effect_.m_PrintStock->getValueAtTime(args_.time);
   const int colorSpaceTransform = effect_.m_ColorSpaceTransform->getValueAtTime(args_.time);
   assembleFilmLookConfig(config_, segments_, negStock, printStock, colorSpaceTransform, widthOf(srcBounds_));
+  tables_ = ioSpaceTablesOf(config_.colorSpaceTransform);
   allocateBuffers();
   convertToPlanar();
   detailSharpen();
@@ -115,6 +121,35 @@ void RenderFilm::Render::run() {
   convertToInterleaved();
   printLook();
   OFX::Log::print("DONE");
+}
+
+void RenderFilm::Render::runStage(OFX::ImageProcessor& stage) const {
+  stage.setRenderWindow(args_.renderWindow);
+  stage.setGPURenderArgs(args_);
+  stage.process();
+}
+
+const Lut1D& RenderFilm::Render::table(TableChoice choice, Lut1D& local) const {
+  switch (choice) {
+    case TableChoice::EncodeLogCopy:
+      local = Lut1D{{effect_.encodeLogLUT.begin(), effect_.encodeLogLUT.end()}, true, false};
+      return local;
+    case TableChoice::DecodeLogCopy:
+      local = Lut1D{{effect_.decodeLogLUT.begin(), effect_.decodeLogLUT.end()}, false, false};
+      return local;
+    case TableChoice::Kessa3ToKessa4:
+      return effect_.kessa3ToKessa4;
+    case TableChoice::Kessa4ToKessa3:
+      return effect_.kessa4ToKessa3;
+    case TableChoice::LinToKessa4:
+      return effect_.linToKessa4;
+    case TableChoice::Kessa3ToLin:
+      return effect_.kessa3ToLin;
+    case TableChoice::Bypass:
+      break;
+  }
+  local = bypassLut();
+  return local;
 }
 
 std::unique_ptr<PlanarPixel> RenderFilm::Render::allocate(const OfxRectI& bounds) const {
@@ -132,93 +167,88 @@ void RenderFilm::Render::allocateBuffers() {
 void RenderFilm::Render::convertToPlanar() {
   OFX::Log::print("ProcessConvertToPlanar");
   if (aborted()) return;
-  ProcessConvertToPlanar stage(effect_);
-  stage.srcImage = &src_;
-  stage.dst = *buffers_.a;
-  runStage(stage, args_);
-  if (cpu()) buffers_.a->extendEdges();
+  ProcessConvertToPlanar stage(effect_, {.srcImage = &src_, .dst = *buffers_.a});
+  runStage(stage);
 }
 
 void RenderFilm::Render::detailSharpen() {
   OFX::Log::print("detail - sharpen");
   OFX::Log::print("filmLookConfig.detailKernelLength: %d", config_.detailKernelLength);
   if (aborted()) return;
-  Lut1D local = bypassLut();
-  const Lut1D* inputLut = &local;
-  switch (config_.colorSpaceTransform) {
-    case 1:
-      local =
-          Lut1D{std::vector<float>(effect_.encodeLogLUT.begin(), effect_.encodeLogLUT.end()), true, false};
-      break;
-    case 2:
-      inputLut = &effect_.kessa3ToKessa4;
-      break;
-    case 3:
-      inputLut = &effect_.linToKessa4;
-      break;
-    default:
-      break;
-  }
-  ProcessRGBAFilterSharpen stage(effect_, config_.detailSharpKernels, config_.detailSharpScalar,
-                                 config_.detailKernelLength, *buffers_.a, *buffers_.b, *buffers_.d,
-                                 &srcBounds_, effect_.decodeLogLUT.data(), inputLut);
-  if (cpu()) buffers_.d->fillBorderColumns(*buffers_.a);
-  stage.setMix(amount(effect_.m_Grain));
-  runStage(stage, args_);
-  if (cpu()) buffers_.b->extendEdges();
+  Lut1D local;
+  const std::array<float, 3> scalar = firstThree(config_.detailSharpScalar);
+  ProcessRGBAFilterSharpen stage(effect_,
+                                 {.kernels = tapsOf(config_.detailSharpKernels, config_.detailKernelLength),
+                                  .detailSharpScalar = {scalar[0], scalar[1], scalar[2]},
+                                  .decodeLogLUT = effect_.decodeLogLUT.data(),
+                                  .inputLut = &table(tables_.sharpenInput, local),
+                                  .input = *buffers_.a,
+                                  .output = *buffers_.b,
+                                  .temp = *buffers_.d,
+                                  .srcBounds = srcBounds_,
+                                  .mix = amount(effect_.m_Grain)});
+  runStage(stage);
+}
+
+void RenderFilm::Render::filter(const PerChannel& kernels, uint16_t length, const PlanarPixel& input,
+                                const PlanarPixel& output, OFX::DoubleParam* mix) {
+  ProcessRGBAFilter stage(effect_, {.kernels = tapsOf(kernels, length),
+                                    .input = input,
+                                    .output = output,
+                                    .temp = *buffers_.d,
+                                    .srcBounds = srcBounds_,
+                                    .mix = amount(mix)});
+  runStage(stage);
 }
 
 void RenderFilm::Render::detailBlur() {
   OFX::Log::print("detail - blur");
   if (aborted()) return;
-  ProcessRGBAFilter stage(effect_, config_.detailBlurKernels, config_.detailKernelLength, *buffers_.b,
-                          *buffers_.c, *buffers_.d, &srcBounds_);
-  if (cpu()) buffers_.d->fillBorderColumns(*buffers_.b);
-  stage.setMix(amount(effect_.m_Grain));
-  runStage(stage, args_);
-  if (cpu()) buffers_.c->extendEdges();
+  filter(config_.detailBlurKernels, config_.detailKernelLength, *buffers_.b, *buffers_.c, effect_.m_Grain);
 }
 
 void RenderFilm::Render::halation() {
   OFX::Log::print("filmLookConfig.halationKernelLength: %d", config_.halationKernelLength);
   OFX::Log::print("halation");
   if (aborted()) return;
-  {
-    ProcessRGBAFilter blur(effect_, config_.halationKernels, config_.halationKernelLength, *buffers_.c,
-                           *buffers_.b, *buffers_.d, &srcBounds_);
-    if (cpu()) buffers_.d->fillBorderColumns(*buffers_.c);
-    blur.setMix(amount(effect_.m_Halation));
-    runStage(blur, args_);
-  }
-  ProcessRGBAGain gain(effect_);
-  gain.gain = config_.halationGain;
-  gain.encodeLogLUT = effect_.encodeLogLUT.data();
-  gain.blur = *buffers_.b;
-  gain.target = *buffers_.c;
-  gain.srcBounds = srcBounds_;
-  gain.mix = amount(effect_.m_Halation);
-  runStage(gain, args_);
-  if (cpu()) buffers_.c->extendEdges();
+  filter(config_.halationKernels, config_.halationKernelLength, *buffers_.c, *buffers_.b, effect_.m_Halation);
+  const std::array<float, 3> gain = firstThree(config_.halationGain);
+  ProcessRGBAGain stage(effect_, {.gain = {gain[0], gain[1], gain[2]},
+                                  .encodeLogLUT = effect_.encodeLogLUT.data(),
+                                  .blur = *buffers_.b,
+                                  .target = *buffers_.c,
+                                  .srcBounds = srcBounds_,
+                                  .mix = amount(effect_.m_Halation)});
+  runStage(stage);
 }
 
 void RenderFilm::Render::grain() {
   OFX::Log::print("grain");
   if (aborted()) return;
-  const MeanIntraCorrelation correlation{
-      {config_.meanIntraCorrelation[0], config_.meanIntraCorrelation[1], config_.meanIntraCorrelation[2]}};
+  const PerChannel& slope = segments_.slope;
+  const PerChannel& intercept = segments_.intercept;
+  const std::array<float, 3>& m = config_.meanIntraCorrelation;
   {
-    ProcessDrivingNoise noise(effect_, config_.grainAxis, segments_.slope, segments_.intercept, correlation,
-                              *buffers_.c, *buffers_.d, frame_, srcBounds_);
-    runStage(noise, args_);
+    ProcessDrivingNoise noise(effect_,
+                              {.domain = config_.grainAxis.data(),
+                               .domainSize = static_cast<int>(config_.grainAxis.size()),
+                               .slope = {slope[0].data(), slope[1].data(), slope[2].data()},
+                               .intercept = {intercept[0].data(), intercept[1].data(), intercept[2].data()},
+                               .meanIntraCorrelation = {{m[0], m[1], m[2]}},
+                               .driving = *buffers_.c,
+                               .noise = *buffers_.d,
+                               .frameIdx = frame_,
+                               .srcBounds = srcBounds_});
+    runStage(noise);
   }
-  if (cpu()) {
-    buffers_.d->extendEdges();
-    buffers_.b->fillBorderColumns(*buffers_.d);
-  }
-  ProcessFilterNoise filter(effect_, config_.grainFilterKernels, *buffers_.d, *buffers_.b, *buffers_.c,
-                            srcBounds_);
-  filter.setMix(amount(effect_.m_Grain));
-  runStage(filter, args_);
+  ProcessFilterNoise filter(effect_,
+                            {.kernels = tapsOf(config_.grainFilterKernels, config_.grainFilterKernelLength),
+                             .noise = *buffers_.d,
+                             .temp = *buffers_.b,
+                             .target = *buffers_.c,
+                             .srcBounds = srcBounds_,
+                             .mix = amount(effect_.m_Grain)});
+  runStage(filter);
 }
 
 void RenderFilm::Render::convertToInterleaved() {
@@ -227,42 +257,34 @@ void RenderFilm::Render::convertToInterleaved() {
   const double weave = effect_.m_Weave->getValueAtTime(args_.time);
   const PlanarPixel* finalPlanes = buffers_.c.get();
   if (weave > 0.0) {
-    ProcessPixelInterpolate stage(effect_, *buffers_.c, *buffers_.d, frame_, static_cast<float>(weave), 1.0f,
-                                  1.0f, srcBounds_);
-    runStage(stage, args_);
+    ProcessPixelInterpolate stage(effect_, {.src = *buffers_.c,
+                                            .dst = *buffers_.d,
+                                            .frameIdx = frame_,
+                                            .weave = static_cast<float>(weave),
+                                            .amplitudeX = 1.0f,
+                                            .amplitudeY = 1.0f,
+                                            .srcBounds = srcBounds_});
+    runStage(stage);
     finalPlanes = buffers_.d.get();
   }
-  ProcessConvertFromPlanarAlpha stage(effect_, *finalPlanes, &dst_, &src_);
-  runStage(stage, args_);
+  ProcessConvertFromPlanarAlpha stage(effect_, {.src = *finalPlanes, .dstImage = &dst_, .alphaImage = &src_});
+  runStage(stage);
 }
 
 void RenderFilm::Render::printLook() {
   OFX::Log::print("Color");
   if (aborted()) return;
   OFX::Log::print("filmLookConfig.printLook.size() = %d", static_cast<int>(config_.printLook.size()));
-  Lut1D bypass = bypassLut();
-  Lut1D decodeCopy = bypassLut();
-  const Lut1D* input = &bypass;
-  const Lut1D* output = &bypass;
-  switch (config_.colorSpaceTransform) {
-    case 1:
-      decodeCopy =
-          Lut1D{std::vector<float>(effect_.decodeLogLUT.begin(), effect_.decodeLogLUT.end()), false, false};
-      output = &decodeCopy;
-      break;
-    case 2:
-      input = &effect_.kessa4ToKessa3;
-      break;
-    case 3:
-      input = &effect_.kessa4ToKessa3;
-      output = &effect_.kessa3ToLin;
-      break;
-    default:
-      break;
-  }
-  Process3DLUT stage(effect_, config_.printLook, config_.lutSize, dst_, amount(effect_.m_Color), *output,
-                     *input);
-  runStage(stage, args_);
+  Lut1D localInput;
+  Lut1D localOutput;
+  // The table's triples are packed floats, which is how every back end reads them.
+  Process3DLUT stage(effect_, {.lut3d = reinterpret_cast<const float*>(config_.printLook.data()),
+                               .lutSize = config_.lutSize,
+                               .dstImage = &dst_,
+                               .mix = amount(effect_.m_Color),
+                               .lut1d = &table(tables_.lookOutput, localOutput),
+                               .lut1din = &table(tables_.lookInput, localInput)});
+  runStage(stage);
 }
 
 void RenderFilm::setupAndProcess(const OFX::RenderArguments& args) {
@@ -288,8 +310,7 @@ void RenderFilm::setupAndProcess(const OFX::RenderArguments& args) {
   }
   // The GPU back ends are not part of this build: refuse such a request rather than hand device
   // memory to the CPU paths.
-  if (args.isEnabledOpenCLRender || args.isEnabledCudaRender || args.isEnabledMetalRender)
-    OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+  if (OFX::backendOf(args) != OFX::Backend::CPU) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
   requireFullFrames(*src, *dst, args.renderWindow);
   Render(*this, args, *src, *dst).run();
 }

@@ -6,7 +6,7 @@
 // look, which fixes the poll index at which each step starts.
 #include <benchmark/benchmark.h>
 
-#include "ColorCurves.h"
+#include "IoSpace.h"
 #include "testhost/Session.h"
 #include "testhost/TestChart.h"
 
@@ -45,8 +45,7 @@ void BM_RenderUntilStep(benchmark::State& state) {
   testhost::Session session(EMULSIA_BUNDLE_PATH, withCpus(16));
   testhost::Instance* instance = &session.instance();
   instance->setParam("weave", 0.5);
-  instance->setSourceImage(
-      testhost::makeTestChart(width, height, [](float x) { return kessa4Encode(x, 800.0f); }));
+  instance->setSourceImage(testhost::makeTestChart(width, height, linearToIoSpace(kIoSpaceKessa4Tamra4)));
   const int abortFrom = firstPollOfStep(step, height);
   instance->setAbortPoll([abortFrom](int poll) { return abortFrom >= 0 && poll >= abortFrom; });
   testhost::RenderRequest request;

@@ -9,7 +9,7 @@ interpolation between the measured ones, and the correlation curves as smooth wa
 whose float32 means land exactly on the measured means.
 
 Usage: generate_negstock.py [--check] [OUTPUT]
-  OUTPUT defaults to NegStockProfiles.cpp beside this script; --check compares instead
+  OUTPUT defaults to generated/NegStockProfiles.cpp beside this script; --check compares instead
   of writing and exits 1 when the file is out of date.
 """
 
@@ -396,7 +396,7 @@ def source():
 def main(argv):
     check = "--check" in argv
     paths = [a for a in argv if a != "--check"]
-    output = Path(paths[0]) if paths else Path(__file__).with_name("NegStockProfiles.cpp")
+    output = Path(paths[0]) if paths else Path(__file__).parent / "generated" / "NegStockProfiles.cpp"
     text = source()
     if not check:
         output.write_text(text)

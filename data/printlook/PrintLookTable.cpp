@@ -1,15 +1,10 @@
 #include "PrintLookTable.h"
 
+#include "IoSpace.h"
+
 namespace {
 
 constexpr int kPrintStockCount = 5;
-
-bool isTamra3(int colorSpaceTransform) {
-  // Only the two Tamra3 I/O spaces select the older generation; anything else,
-  // including values no option produces, falls back to Tamra4.
-  // The subtraction is done unsigned so that no value can overflow.
-  return static_cast<unsigned>(colorSpaceTransform) - 2u <= 1u;
-}
 
 }  // namespace
 
@@ -24,5 +19,5 @@ const PrintLookTable* findPrintLookTable(int printStock, int colorSpaceTransform
   if (printStock < 0 || printStock >= kPrintStockCount) {
     return nullptr;
   }
-  return kTables[printStock][isTamra3(colorSpaceTransform) ? 1 : 0];
+  return kTables[printStock][isTamra3Space(colorSpaceTransform) ? 1 : 0];
 }

@@ -2,18 +2,19 @@
 
 #include <vector>
 
-#ifndef __CUDACC__
-// One RGB entry of a print look table, packed so that the GPU paths can read a
-// table as a plain array of floats (entry e at floats 3e, 3e + 1, 3e + 2).
+namespace printlook {
+// One RGB entry of a print look table, packed so that the engine can read a
+// table as a plain array of floats (entry e at floats 3e, 3e + 1, 3e + 2). Its
+// own namespace keeps it apart from CUDA's float3 of the same name.
 struct float3 {
   float x, y, z;
 };
 static_assert(sizeof(float3) == 12, "print look entries must stay packed RGB triples");
-#endif
+}  // namespace printlook
 
 // A 33 x 33 x 33 colour table: node (r, g, b) at ((r * 33) + g) * 33 + b, blue
 // fastest. Inputs and outputs are code values of the table's generation.
-using PrintLookTable = std::vector<float3>;
+using PrintLookTable = std::vector<printlook::float3>;
 
 constexpr int kPrintLookSize = 33;
 

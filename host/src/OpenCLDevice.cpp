@@ -4,14 +4,10 @@
 #include <string>
 #include <vector>
 
-#ifdef TESTHOST_HAVE_OPENCL
 #define CL_TARGET_OPENCL_VERSION 120
 #include <CL/cl.h>
-#endif
 
 namespace testhost {
-
-#ifdef TESTHOST_HAVE_OPENCL
 
 namespace {
 
@@ -79,24 +75,5 @@ void OpenCLDevice::download(const Buffer& buffer, Image& image) {
                             image.data(), 0, nullptr, nullptr),
         "clEnqueueReadBuffer");
 }
-
-#else
-
-struct OpenCLDevice::Impl {};
-
-OpenCLDevice::OpenCLDevice() {
-  throw std::runtime_error("the test host was built without OpenCL");
-}
-OpenCLDevice::~OpenCLDevice() = default;
-void* OpenCLDevice::queue() const {
-  return nullptr;
-}
-OpenCLDevice::Buffer::~Buffer() = default;
-std::unique_ptr<OpenCLDevice::Buffer> OpenCLDevice::upload(const Image&) {
-  return nullptr;
-}
-void OpenCLDevice::download(const Buffer&, Image&) {}
-
-#endif
 
 }  // namespace testhost

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "DisplayEncoding.h"
 #include "IoSpace.h"
 #include "testhost/Effect.h"
 #include "testhost/Host.h"
@@ -170,7 +171,7 @@ int ioSpaceOf(const testhost::Instance& instance, double time) {
 
 testhost::Image sourceImage(const Options& options, int ioSpace) {
   if (options.input == "chart")
-    return testhost::makeTestChart(options.width, options.height, emulsiahost::linearToIoSpace(ioSpace));
+    return testhost::makeTestChart(options.width, options.height, linearToIoSpace(ioSpace));
   return testhost::readExr(options.input);
 }
 

@@ -85,7 +85,6 @@ RenderArguments renderArguments(const PropertySet& in) {
   args.isEnabledMetalRender = in.propGetInt(kOfxImageEffectPropMetalEnabled, 0, false) != 0;
   args.pOpenCLCmdQ = in.propGetPointer(kOfxImageEffectPropOpenCLCommandQueue, 0, false);
   args.pCudaStream = in.propGetPointer(kOfxImageEffectPropCudaStream, 0, false);
-  args.pMetalCmdQ = in.propGetPointer(kOfxImageEffectPropMetalCommandQueue, 0, false);
   return args;
 }
 

@@ -290,4 +290,11 @@ ChoiceParam* ImageEffect::fetchChoiceParam(const std::string& name) {
   return fetchParam<ChoiceParam>(name);
 }
 
+Backend backendOf(const RenderArguments& args) {
+  if (args.isEnabledOpenCLRender) return Backend::OpenCL;
+  if (args.isEnabledCudaRender) return Backend::CUDA;
+  if (args.isEnabledMetalRender) return Backend::Metal;
+  return Backend::CPU;
+}
+
 }  // namespace OFX

@@ -76,10 +76,7 @@ class Image {
   Image& operator=(const Image&) = delete;
 
   PropertySet& getPropertySet() { return props_; }
-  // Host memory on the CPU, a device buffer (CUDA pointer or OpenCL cl_mem) on the GPU back ends.
-  void* getPixelData() const { return data_; }
   const OfxRectI& getBounds() const { return bounds_; }
-  int getRowBytes() const { return rowBytes_; }
   BitDepthEnum getPixelDepth() const { return depth_; }
   PixelComponentEnum getPixelComponents() const { return components_; }
   // Address of pixel (x, y), or nullptr outside the bounds or for an unsupported pixel type.
@@ -144,8 +141,12 @@ struct RenderArguments {
   bool isEnabledMetalRender = false;
   void* pOpenCLCmdQ = nullptr;
   void* pCudaStream = nullptr;
-  void* pMetalCmdQ = nullptr;
 };
+
+// Where a render request asks the work to run: OpenCL if enabled, else CUDA, else Metal, else the
+// host's CPU threads. Decided here once, for the render and every stage of it.
+enum class Backend { CPU, OpenCL, CUDA, Metal };
+Backend backendOf(const RenderArguments& args);
 
 struct IsIdentityArguments {
   double time = 0.0;

@@ -23,15 +23,6 @@ class BandRunner : public MultiThread::Processor {
 
 ImageProcessor::~ImageProcessor() = default;
 
-void ImageProcessor::setGPURenderArgs(const RenderArguments& args) {
-  _isEnabledOpenCLRender = args.isEnabledOpenCLRender;
-  _isEnabledCudaRender = args.isEnabledCudaRender;
-  _isEnabledMetalRender = args.isEnabledMetalRender;
-  _pOpenCLCmdQ = args.isEnabledOpenCLRender ? args.pOpenCLCmdQ : nullptr;
-  _pCudaStream = args.isEnabledCudaRender ? args.pCudaStream : nullptr;
-  _pMetalCmdQ = args.isEnabledMetalRender ? args.pMetalCmdQ : nullptr;
-}
-
 unsigned int ImageProcessor::cpuWorkerCount() const {
   const int64_t width = std::max(0, _renderWindow.x2 - _renderWindow.x1);
   const int64_t height = std::max(0, _renderWindow.y2 - _renderWindow.y1);
@@ -62,14 +53,7 @@ void ImageProcessor::process() {
   // A destination image, when one is set, must hold the whole window.
   if (_dstImg && !rectContains(_dstImg->getBounds(), _renderWindow)) return;
   preProcess();
-  if (_isEnabledOpenCLRender)
-    processImagesOpenCL();
-  else if (_isEnabledCudaRender)
-    processImagesCUDA();
-  else if (_isEnabledMetalRender)
-    processImagesMetal();
-  else
-    multiThread(cpuWorkerCount());
+  if (_backend == Backend::CPU) multiThread(cpuWorkerCount());
   postProcess();
 }
 

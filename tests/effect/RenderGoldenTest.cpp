@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ColorCurves.h"
 #include "EffectFixture.h"
+#include "IoSpace.h"
 #include "testhost/Image.h"
 #include "testhost/TestChart.h"
 
@@ -30,17 +30,6 @@ uint64_t fnv1a(const void* data, size_t bytes) {
   uint64_t h = 0xcbf29ce484222325ull;
   for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
   return h;
-}
-
-float encodeFor(int space, float linear) {
-  switch (space) {
-    case 0:
-      return kessa4Encode(linear, 800.0f);
-    case 2:
-      return kessa3Encode(linear);
-    default:
-      return linear;
-  }
 }
 
 bool recording() {
@@ -74,8 +63,7 @@ TEST(RenderGolden, EveryRenderMatchesItsRecordedHash) {
     instance.setChoice("printStock", golden.printStock);
     instance.setChoice("colorSpaceTransform", space);
     instance.setParam("weave", golden.weave);
-    instance.setSourceImage(testhost::makeTestChart(golden.width, golden.height,
-                                                    [space](float v) { return encodeFor(space, v); }));
+    instance.setSourceImage(testhost::makeTestChart(golden.width, golden.height, linearToIoSpace(space)));
     ASSERT_EQ(instance.render(testhost::RenderRequest(7.0)), kOfxStatOK);
     const testhost::Image& out = instance.outputImage();
     const uint64_t hash = fnv1a(out.data(), out.byteCount());

@@ -18,9 +18,9 @@ testhost::Image smallChart(int width, int height) {
       const float r = highlight ? 120.0f : ramp * (0.5f + tint);
       const float g = highlight ? 120.0f : ramp;
       const float b = highlight ? 120.0f : ramp * (1.5f - tint);
-      image.set(
-          x, y,
-          {kessa4Encode(r, 800.0f), kessa4Encode(g, 800.0f), kessa4Encode(b, 800.0f), 0.25f + 0.5f * tint});
+      image.set(x, y,
+                {kessa4Encode(r, kExposureIndex), kessa4Encode(g, kExposureIndex),
+                 kessa4Encode(b, kExposureIndex), 0.25f + 0.5f * tint});
     }
   return image;
 }
@@ -95,7 +95,7 @@ TEST(Render, NeutralAmountsRoundTripEveryIoSpace) {
     // The code-indexed tables truncate to steps of 1/65535 of a code value: a few steps in the
     // log spaces, a fraction of a percent of the value in the linear ones.
     float relative, absolute;
-  } spaces[] = {{0, [](float x) { return kessa4Encode(x, 800.0f); }, 0.0f, 1e-4f},
+  } spaces[] = {{0, [](float x) { return kessa4Encode(x, kExposureIndex); }, 0.0f, 1e-4f},
                 {1, [](float x) { return x; }, 3e-3f, 1e-5f},
                 {2, [](float x) { return kessa3Encode(x); }, 0.0f, 1e-4f},
                 {3, [](float x) { return x; }, 3e-3f, 1e-5f}};

@@ -1,6 +1,7 @@
 #include "PlanarTesting.h"
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 Planes::Planes(int imageWidth, int imageHeight, int border)
@@ -60,4 +61,29 @@ PlanarPixel viewOf(Planes& planes) {
   view.border = planes.border;
   for (int c = 0; c < 3; ++c) view.plane[c] = planes.data[c].data();
   return view;
+}
+
+testhost::Image randomImage(int width, int height, uint32_t seed) {
+  testhost::Image image(width, height);
+  std::mt19937 engine(seed);
+  std::uniform_real_distribution<float> value(-0.5f, 1.5f);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.set(x, y, {value(engine), value(engine), value(engine), value(engine)});
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), -7.0f, 1e9f};
+  for (int x = 0; x < static_cast<int>(std::size(specials)) && x < width && height > 2; ++x)
+    image.set(x, 2, {specials[x], specials[(x + 1) % 5], specials[(x + 2) % 5], specials[(x + 3) % 5]});
+  return image;
+}
+
+::testing::AssertionResult sameBits(const testhost::Image& expected, const testhost::Image& actual) {
+  for (int y = 0; y < expected.height(); ++y)
+    for (int x = 0; x < expected.width(); ++x)
+      for (int c = 0; c < 4; ++c)
+        if (bitsOf(expected.pixel(x, y)[c]) != bitsOf(actual.pixel(x, y)[c]))
+          return ::testing::AssertionFailure()
+                 << "first difference at pixel (" << x << ", " << y << ") component " << c << ": expected "
+                 << expected.pixel(x, y)[c] << ", got " << actual.pixel(x, y)[c];
+  return ::testing::AssertionSuccess();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PlanarPixel.h"
+#include "testhost/Image.h"
 
 // Padded planes in the layout of PlanarPixel, owned by the test. at() takes image coordinates,
 // which reach into the border with negative values or values past the image.
@@ -44,3 +45,9 @@ uint32_t bitsOf(float value);
 // A view of the planes' own storage, so that a stage can work on them directly; valid while the
 // planes live and keep their size.
 PlanarPixel viewOf(Planes& planes);
+
+// Random values in -0.5 .. 1.5 with NaN, infinities and values far outside 0..1 at the first
+// pixels of row 2 (alpha included).
+testhost::Image randomImage(int width, int height, uint32_t seed);
+// Identical bits in every component of every pixel; the message names the first that differs.
+::testing::AssertionResult sameBits(const testhost::Image& expected, const testhost::Image& actual);

@@ -26,8 +26,7 @@ const FilterCase kFilterCases[] = {
     {"NoTaps", 9, 6, 1, 0, {1, 1, 8, 5}},
 };
 
-using Pass = void (*)(const PlanarPixel&, const PlanarPixel&, const OfxRectI&, const ChannelKernels&,
-                      uint32_t);
+using Pass = void (*)(const PlanarPixel&, const PlanarPixel&, const OfxRectI&, const ChannelTaps&);
 using ReferencePass = void (*)(Planes&, const Planes&, const OfxRectI&, const Taps&, uint32_t);
 
 class SeparableFilterTest : public ::testing::TestWithParam<FilterCase> {
@@ -46,7 +45,7 @@ class SeparableFilterTest : public ::testing::TestWithParam<FilterCase> {
     src.storeInto(*srcBuffer);
     dst.storeInto(*dstBuffer);
 
-    pass(*dstBuffer, *srcBuffer, fc.rect, taps, fc.kernelLen);
+    pass(*dstBuffer, *srcBuffer, fc.rect, tapsOf(taps, fc.kernelLen));
 
     reference(dst, src, fc.rect, taps, fc.kernelLen);
     EXPECT_TRUE(sameBits(dst, *dstBuffer));
@@ -91,7 +90,7 @@ TEST_F(SeparableFilterSpecialTest, SubnormalTapsLeaveNormalResultsExact) {
     auto dstBuffer = PlanarPixelCPU::create(host.effect(), 40, 12, 4);
     src.storeInto(*srcBuffer);
     dst.storeInto(*dstBuffer);
-    pass(*dstBuffer, *srcBuffer, rect, taps, 9);
+    pass(*dstBuffer, *srcBuffer, rect, tapsOf(taps, 9));
     reference(dst, src, rect, taps, 9);
     EXPECT_TRUE(sameBits(dst, *dstBuffer));
   }
@@ -106,7 +105,7 @@ TEST_F(SeparableFilterSpecialTest, SingleTapScalesEveryPixel) {
   in.storeInto(*src);
   const Taps taps{{{0.75f}, {-2.0f}, {1.0f}}};
 
-  filterBand(*dst, *tmp, *src, {0, 0, 5, 4}, taps, 1);
+  filterBand(*dst, *tmp, *src, {0, 0, 5, 4}, tapsOf(taps, 1));
 
   Planes expected = in;
   for (int c = 0; c < 3; ++c)
@@ -123,9 +122,9 @@ TEST_F(SeparableFilterSpecialTest, ZeroImageWithNegativeTapsGivesPositiveZero) {
   zero.storeInto(*dst);
   const Taps taps{{{-0.25f, -0.5f, -0.25f}, {-1.0f, 0.0f, -1.0f}, {-0.5f, -0.5f, -0.5f}}};
 
-  convolveColumns(*dst, *src, {0, 0, 4, 3}, taps, 3);
+  convolveColumns(*dst, *src, {0, 0, 4, 3}, tapsOf(taps, 3));
   EXPECT_TRUE(sameBits(zero, *dst));
-  convolveRows(*dst, *src, {0, 0, 4, 3}, taps, 3);
+  convolveRows(*dst, *src, {0, 0, 4, 3}, tapsOf(taps, 3));
   EXPECT_TRUE(sameBits(zero, *dst));
 }
 

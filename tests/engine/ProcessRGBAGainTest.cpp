@@ -40,13 +40,13 @@ TEST_P(RGBAGainTest, AddsTheBlurBackMixesAndEncodesEveryPixelOfTheWindow) {
   target.storeInto(*targetBuffer);
   const std::vector<float> encode = makeTable(262144, 1.0f);
 
-  ProcessRGBAGain stage(host.effect());
-  stage.gain = {0.0f, 0.35f, 2.0f};
-  stage.encodeLogLUT = encode.data();
-  stage.blur = *blurBuffer;
-  stage.target = *targetBuffer;
-  stage.mix = mix;
-  stage.srcBounds = kSrcBounds;
+  const float gain[3] = {0.0f, 0.35f, 2.0f};
+  ProcessRGBAGain stage(host.effect(), {.gain = {gain[0], gain[1], gain[2]},
+                                        .encodeLogLUT = encode.data(),
+                                        .blur = *blurBuffer,
+                                        .target = *targetBuffer,
+                                        .srcBounds = kSrcBounds,
+                                        .mix = mix});
   runStage(stage, kSrcBounds);
 
   Planes expected = target;
@@ -54,7 +54,7 @@ TEST_P(RGBAGainTest, AddsTheBlurBackMixesAndEncodesEveryPixelOfTheWindow) {
   for (int c = 0; c < 3; ++c)
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
-        const float g = stage.gain[c];
+        const float g = gain[c];
         const float t = target.at(c, x, y);
         const float added = g * blur.at(c, x, y);
         const float mean = (added + t) / (g + 1.0f);
@@ -62,6 +62,8 @@ TEST_P(RGBAGainTest, AddsTheBlurBackMixesAndEncodesEveryPixelOfTheWindow) {
         const float kept = t * keep;
         expected.at(c, x, y) = linRangeReference(encode, mixed + kept);
       }
+  // The border takes the encoded edges, for the gate weave's taps past the edge.
+  extendEdgesReference(expected);
   EXPECT_TRUE(sameBits(expected, *targetBuffer));
   EXPECT_TRUE(sameBits(blur, *blurBuffer));
 }
@@ -83,14 +85,14 @@ TEST(RGBAGainEdgeTest, ClampedValuesReadTheTableEnds) {
   std::vector<float> encode(262144);
   for (size_t i = 0; i < encode.size(); ++i) encode[i] = static_cast<float>(i);
 
-  ProcessRGBAGain stage(host.effect());
-  stage.gain = {0.0f, 0.0f, 0.0f};
-  stage.encodeLogLUT = encode.data();
-  stage.blur = *blur;
-  stage.target = *target;
-  stage.mix = 0.5f;
-  stage.srcBounds = {0, 0, count, 1};
-  runStage(stage, stage.srcBounds);
+  const OfxRectI bounds{0, 0, count, 1};
+  ProcessRGBAGain stage(host.effect(), {.gain = {0.0f, 0.0f, 0.0f},
+                                        .encodeLogLUT = encode.data(),
+                                        .blur = *blur,
+                                        .target = *target,
+                                        .srcBounds = bounds,
+                                        .mix = 0.5f});
+  runStage(stage, bounds);
 
   const float entries[] = {262142, 262142, 0, 0, 0, 0, 262142, 262142, 262142};
   for (int x = 0; x < count; ++x)

@@ -17,6 +17,10 @@ struct Spelling {
   const char* standard;
 };
 
+void PrintTo(const Spelling& s, std::ostream* os) {
+  *os << s.standard;
+}
+
 class StandardNamesTest : public ::testing::TestWithParam<Spelling> {};
 
 TEST_P(StandardNamesTest, DeclaredAsEveryHostSpellsIt) {

@@ -7,9 +7,11 @@
 
 #include "ColorCurves.h"
 #include "ConversionTables.h"
-#include "kernels/PixelMath.h"
+#include "LutLookup.h"
 
 namespace {
+
+using namespace pixelmath;
 
 struct InstanceTables {
   std::vector<float> decode = std::vector<float>(kCodeIndexedEntries);
@@ -86,32 +88,42 @@ TEST(ConversionTables, TwoInstancesComputeIdenticalTables) {
   EXPECT_EQ(other.kessa3ToLin.table, tables().kessa3ToLin.table);
 }
 
-TEST(TableLookup, CodeIndexedClampsUpperFirst) {
+// The CPU clamps a position to its upper bound first and the kernels to the lower bound first:
+// the two forms agree everywhere but on NaN, which reads the last entry on the CPU and entry 0 on
+// the GPU.
+TEST(TableLookup, CodeIndexedClampsByBackEnd) {
   const std::vector<float>& table = tables().decode;
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     float v;
-    size_t entry;
-  } cases[] = {{1.0f, 65535},
-               {68811.0f / 65535.0f, 68811},
-               {2.0f, 68811},
-               {inf, 68811},
-               {std::numeric_limits<float>::quiet_NaN(), 68811},
-               {0.0f, 0},
-               {-1.0f, 0},
-               {-inf, 0}};
-  for (const Case& c : cases) EXPECT_EQ(lookupCodeIndexedCpu(table.data(), c.v), table[c.entry]) << c.v;
+    size_t cpuEntry, gpuEntry;
+  } cases[] = {{1.0f, 65535, 65535},
+               {68811.0f / 65535.0f, 68811, 68811},
+               {2.0f, 68811, 68811},
+               {inf, 68811, 68811},
+               {std::numeric_limits<float>::quiet_NaN(), 68811, 0},
+               {0.0f, 0, 0},
+               {-1.0f, 0, 0},
+               {-inf, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(lookupCodeIndexedCpu(table.data(), c.v), table[c.cpuEntry]) << c.v;
+    EXPECT_EQ(lookupCodeIndexedGpu(table.data(), c.v), table[c.gpuEntry]) << c.v;
+  }
 }
 
-TEST(TableLookup, LinRangeInterpolatesAndClamps) {
+TEST(TableLookup, LinRangeInterpolatesAndClampsByBackEnd) {
   const std::vector<float>& table = tables().encode;
-  EXPECT_EQ(lookupLinRangeCpu(table.data(), -5.0f), table[0]);
-  EXPECT_EQ(lookupLinRangeCpu(table.data(), 469.0f * 262142.0f / 262143.0f), table[262142]);
-  EXPECT_EQ(lookupLinRangeCpu(table.data(), 1e9f), table[262142]);
-  EXPECT_EQ(lookupLinRangeCpu(table.data(), std::numeric_limits<float>::quiet_NaN()), table[262142]);
-  // Half-way between positions 1000 and 1001.
-  const float halfway = (1000.5f * 469.0f) / 262143.0f;
-  EXPECT_NEAR(lookupLinRangeCpu(table.data(), halfway), 0.5f * (table[1000] + table[1001]), 2e-7f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (auto lookup : {lookupLinRangeCpu, lookupLinRangeGpu}) {
+    EXPECT_EQ(lookup(table.data(), -5.0f), table[0]);
+    EXPECT_EQ(lookup(table.data(), 469.0f * 262142.0f / 262143.0f), table[262142]);
+    EXPECT_EQ(lookup(table.data(), 1e9f), table[262142]);
+    // Half-way between positions 1000 and 1001.
+    const float halfway = (1000.5f * 469.0f) / 262143.0f;
+    EXPECT_NEAR(lookup(table.data(), halfway), 0.5f * (table[1000] + table[1001]), 2e-7f);
+  }
+  EXPECT_EQ(lookupLinRangeCpu(table.data(), nan), table[262142]);
+  EXPECT_EQ(lookupLinRangeGpu(table.data(), nan), table[0]);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 namespace {
 
+using printlook::float3;
+
 struct Assembled {
   FilmLookConfig config;
   GrainSegments segments;

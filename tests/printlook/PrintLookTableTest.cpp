@@ -14,6 +14,8 @@
 
 namespace {
 
+using printlook::float3;
+
 constexpr int kEntryCount = kPrintLookSize * kPrintLookSize * kPrintLookSize;
 
 float channelOf(const float3& entry, int channel) {
@@ -65,6 +67,11 @@ struct LookCase {
   const char* tableName;
   const PrintLookTable* table;
 };
+
+// Test listings name the case by its table rather than by its bytes.
+void PrintTo(const LookCase& look, std::ostream* os) {
+  *os << look.tableName;
+}
 
 const LookCase kLooks[] = {
     {"premiere_tamra3.look", "printLookPremiereTamra3", &printLookPremiereTamra3},

@@ -74,6 +74,10 @@ struct ThrowCase {
   OfxStatus status;
 };
 
+void PrintTo(const ThrowCase& c, std::ostream* os) {
+  *os << c.failure;
+}
+
 class ExceptionsBecomeStatuses : public testing::TestWithParam<ThrowCase> {
  protected:
   void SetUp() override { setenv("PROBE_THROW", GetParam().failure, 1); }

@@ -7,7 +7,7 @@
 namespace {
 
 // Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.
-constexpr float3 kEntries[] = {
+constexpr printlook::float3 kEntries[] = {
     {0.097688f, 0.110155f, 0.106889f},
     {0.097688f, 0.110155f, 0.106889f},
     {0.097688f, 0.110155f, 0.106889f},

@@ -7,7 +7,7 @@
 namespace {
 
 // Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.
-constexpr float3 kEntries[] = {
+constexpr printlook::float3 kEntries[] = {
     {0.054551f, 0.068681f, 0.086686f},
     {0.050828f, 0.066194f, 0.091661f},
     {0.046723f, 0.062638f, 0.097154f},

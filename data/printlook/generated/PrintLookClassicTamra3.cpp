@@ -7,7 +7,7 @@
 namespace {
 
 // Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.
-constexpr float3 kEntries[] = {
+constexpr printlook::float3 kEntries[] = {
     {0.123171f, 0.123873f, 0.118975f},
     {0.123171f, 0.123873f, 0.118975f},
     {0.123171f, 0.123873f, 0.118975f},

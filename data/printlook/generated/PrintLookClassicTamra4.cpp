@@ -7,7 +7,7 @@
 namespace {
 
 // Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.
-constexpr float3 kEntries[] = {
+constexpr printlook::float3 kEntries[] = {
     {0.040543f, 0.052017f, 0.064957f},
     {0.032959f, 0.049820f, 0.081299f},
     {0.025742f, 0.048035f, 0.097015f},

@@ -7,7 +7,7 @@
 namespace {
 
 // Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.
-constexpr float3 kEntries[] = {
+constexpr printlook::float3 kEntries[] = {
     {0.141695f, 0.142504f, 0.134676f},
     {0.141695f, 0.142504f, 0.134676f},
     {0.141695f, 0.142504f, 0.134676f},

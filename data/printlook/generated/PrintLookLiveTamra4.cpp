@@ -7,7 +7,7 @@
 namespace {
 
 // Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.
-constexpr float3 kEntries[] = {
+constexpr printlook::float3 kEntries[] = {
     {0.073518f, 0.076814f, 0.086107f},
     {0.070268f, 0.077440f, 0.099077f},
     {0.068620f, 0.078859f, 0.114244f},

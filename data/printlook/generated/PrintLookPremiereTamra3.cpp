@@ -7,7 +7,7 @@
 namespace {
 
 // Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.
-constexpr float3 kEntries[] = {
+constexpr printlook::float3 kEntries[] = {
     {0.093996f, 0.117617f, 0.121874f},
     {0.093996f, 0.117617f, 0.121874f},
     {0.093996f, 0.117617f, 0.121874f},

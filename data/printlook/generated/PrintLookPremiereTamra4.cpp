@@ -7,7 +7,7 @@
 namespace {
 
 // Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.
-constexpr float3 kEntries[] = {
+constexpr printlook::float3 kEntries[] = {
     {0.020111f, 0.049470f, 0.083650f},
     {0.021775f, 0.052964f, 0.105135f},
     {0.024887f, 0.055406f, 0.136461f},

@@ -7,7 +7,7 @@
 namespace {
 
 // Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.
-constexpr float3 kEntries[] = {
+constexpr printlook::float3 kEntries[] = {
     {0.121096f, 0.127855f, 0.119066f},
     {0.121096f, 0.127855f, 0.119066f},
     {0.121096f, 0.127855f, 0.119066f},

@@ -7,7 +7,7 @@
 namespace {
 
 // Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.
-constexpr float3 kEntries[] = {
+constexpr printlook::float3 kEntries[] = {
     {0.050964f, 0.070496f, 0.078430f},
     {0.043503f, 0.066238f, 0.091888f},
     {0.034851f, 0.060715f, 0.105774f},

@@ -213,7 +213,7 @@ def write_source(look, texts, path):
         "namespace {",
         "",
         "// Node (r, g, b) at ((r * 33) + g) * 33 + b, blue fastest.",
-        "constexpr float3 kEntries[] = {",
+        "constexpr printlook::float3 kEntries[] = {",
     ]
     lines += ["    {%sf, %sf, %sf}," % (texts[0][i], texts[1][i], texts[2][i]) for i in range(COUNT)]
     init = "init" + look.name[0].upper() + look.name[1:]

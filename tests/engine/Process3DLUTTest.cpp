@@ -11,11 +11,19 @@
 #include "EngineReference.h"
 #include "InProcessHost.h"
 #include "Lut1D.h"
-#include "PixelMath.h"
 #include "PlanarTesting.h"
+#include "PrintLookMath.h"
 #include "Process3DLUT.h"
 
 namespace {
+
+using pixelmath::float3;
+using pixelmath::tetrahedralLookup;
+
+// The cube's triples as the packed floats the lookup and the stage read.
+const float* floatsOf(const std::vector<float3>& cube) {
+  return reinterpret_cast<const float*>(cube.data());
+}
 
 constexpr int kN = 33;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -89,7 +97,7 @@ TEST(TetrahedralLookup, FollowsTheTableOfCasesIncludingTies) {
     const bool tied = i % 2 == 0;
     const float3 in = tied ? float3{quarter(rng) / 128.0f, quarter(rng) / 128.0f, quarter(rng) / 128.0f}
                            : float3{any(rng), any(rng), any(rng)};
-    ASSERT_TRUE(sameTriple(referenceTetrahedral(in, cube, kN), tetrahedralLookup(in, cube.data(), kN)))
+    ASSERT_TRUE(sameTriple(referenceTetrahedral(in, cube, kN), tetrahedralLookup(in, floatsOf(cube), kN)))
         << "input (" << in.x << ", " << in.y << ", " << in.z << ")";
   }
 }
@@ -101,7 +109,7 @@ TEST(TetrahedralLookup, GridPointsReturnTheirEntryExactly) {
       for (int b = 0; b < kN; b += 5) {
         const float3 in{r / 32.0f, g / 32.0f, b / 32.0f};
         ASSERT_TRUE(sameTriple(cube[static_cast<size_t>((r * kN + g) * kN + b)],
-                               tetrahedralLookup(in, cube.data(), kN)))
+                               tetrahedralLookup(in, floatsOf(cube), kN)))
             << r << "," << g << "," << b;
       }
 }
@@ -109,7 +117,7 @@ TEST(TetrahedralLookup, GridPointsReturnTheirEntryExactly) {
 TEST(TetrahedralLookup, EdgeInputs) {
   const std::vector<float3> cube = randomCube(4);
   auto lookup = [&](float r, float g, float b) {
-    return tetrahedralLookup(float3{r, g, b}, cube.data(), kN);
+    return tetrahedralLookup(float3{r, g, b}, floatsOf(cube), kN);
   };
   // A channel at exactly 1.0 stays on the last grid plane, as does anything clamped to it.
   EXPECT_TRUE(sameTriple(referenceTetrahedral({1.0f, 0.3f, 0.6f}, cube, kN), lookup(1.0f, 0.3f, 0.6f)));
@@ -158,6 +166,19 @@ void referenceGrade(testhost::Image& image, const OfxRectI& w, const std::vector
     }
 }
 
+// Runs the stage over the window of the image with the cube and tables given.
+void grade(InProcessHost& host, testhost::Image& image, const std::vector<float3>& cube, float mix,
+           const Lut1D& out, const Lut1D& in, const OfxRectI& window) {
+  auto wrapped = host.wrap(image);
+  Process3DLUT stage(host.effect(), {.lut3d = floatsOf(cube),
+                                     .lutSize = kN,
+                                     .dstImage = wrapped.get(),
+                                     .mix = mix,
+                                     .lut1d = &out,
+                                     .lut1din = &in});
+  runStage(stage, window);
+}
+
 testhost::Image testImage(int width, int height) {
   testhost::Image image(width, height);
   std::mt19937 rng(8);
@@ -173,23 +194,19 @@ testhost::Image testImage(int width, int height) {
   return image;
 }
 
-::testing::AssertionResult sameImage(const testhost::Image& expected, const testhost::Image& actual) {
-  for (int y = 0; y < expected.height(); ++y)
-    for (int x = 0; x < expected.width(); ++x)
-      for (int c = 0; c < 4; ++c)
-        if (bitsOf(expected.pixel(x, y)[c]) != bitsOf(actual.pixel(x, y)[c]))
-          return ::testing::AssertionFailure()
-                 << "first difference at pixel (" << x << ", " << y << ") component " << c << ": expected "
-                 << expected.pixel(x, y)[c] << ", got " << actual.pixel(x, y)[c];
-  return ::testing::AssertionSuccess();
-}
-
 struct GradeCase {
   unsigned cpus;
   float mix;
   Table in, out;
   OfxRectI window;
 };
+
+void PrintTo(const GradeCase& c, std::ostream* os) {
+  const char* names[] = {"bypass", "code", "linRange"};
+  *os << c.cpus << " threads, mix " << c.mix << ", in " << names[static_cast<int>(c.in)] << ", out "
+      << names[static_cast<int>(c.out)] << ", window " << c.window.x1 << "," << c.window.y1 << " to "
+      << c.window.x2 << "," << c.window.y2;
+}
 
 class PrintLookStage : public ::testing::TestWithParam<GradeCase> {};
 
@@ -202,10 +219,8 @@ TEST_P(PrintLookStage, EqualsTheSingleThreadedReference) {
   testhost::Image expected = image;
   referenceGrade(expected, gc.window, cube, gc.mix, out, in);
 
-  auto wrapped = host.wrap(image);
-  Process3DLUT stage(host.effect(), cube, kN, *wrapped, gc.mix, out, in);
-  runStage(stage, gc.window);
-  EXPECT_TRUE(sameImage(expected, image));
+  grade(host, image, cube, gc.mix, out, in, gc.window);
+  EXPECT_TRUE(sameBits(expected, image));
 }
 
 constexpr OfxRectI kWhole{0, 0, 256, 256};
@@ -227,10 +242,8 @@ TEST(PrintLook, ClampsForTheLookupOnly) {
   const Lut1D none = bypassLut();
   testhost::Image image(1, 1);
   image.set(0, 0, {1.5f, 0.2f, -0.3f, 0.9f});
-  auto wrapped = host.wrap(image);
-  Process3DLUT stage(host.effect(), cube, kN, *wrapped, 0.5f, none, none);
-  runStage(stage, {0, 0, 1, 1});
-  const float3 look = tetrahedralLookup(float3{1.0f, 0.2f, 0.0f}, cube.data(), kN);
+  grade(host, image, cube, 0.5f, none, none, {0, 0, 1, 1});
+  const float3 look = tetrahedralLookup(float3{1.0f, 0.2f, 0.0f}, floatsOf(cube), kN);
   EXPECT_EQ(image.at(0, 0)[0], 0.75f + 0.5f * look.x);
   EXPECT_EQ(image.at(0, 0)[2], -0.15f + 0.5f * look.z);
   EXPECT_EQ(image.at(0, 0)[3], 0.9f);
@@ -251,10 +264,8 @@ TEST(PrintLook, NaNReadsTheLastEntryOfTheOneDimensionalTables) {
   for (const Case& c : cases) {
     testhost::Image image(1, 1);
     image.set(0, 0, {kNaN, kNaN, kNaN, 1.0f});
-    auto wrapped = host.wrap(image);
     // With an input table the NaN is replaced before the blend, so mix 0 passes the entry on.
-    Process3DLUT stage(host.effect(), cube, kN, *wrapped, c.in.bypass ? 0.5f : 0.0f, c.out, c.in);
-    runStage(stage, {0, 0, 1, 1});
+    grade(host, image, cube, c.in.bypass ? 0.5f : 0.0f, c.out, c.in, {0, 0, 1, 1});
     EXPECT_EQ(image.at(0, 0)[0], c.expected);
   }
 }
@@ -276,10 +287,8 @@ TEST(PrintLook, AbortStopsAtTheNextRowStartOfEitherPass) {
           for (int c = 0; c < 3; ++c)
             expected.pixel(x, y)[c] = codeIndexedReference(code.table, expected.pixel(x, y)[c]);
     host.abortAfterPolls(5);
-    auto wrapped = host.wrap(image);
-    Process3DLUT stage(host.effect(), cube, kN, *wrapped, 0.5f, none, *in);
-    runStage(stage, {0, 0, 16, 8});
-    EXPECT_TRUE(sameImage(expected, image)) << (in->bypass ? "without" : "with") << " an input table";
+    grade(host, image, cube, 0.5f, none, *in, {0, 0, 16, 8});
+    EXPECT_TRUE(sameBits(expected, image)) << (in->bypass ? "without" : "with") << " an input table";
   }
 }
 

@@ -1,4 +1,4 @@
-// Grain noise generator, grain segment search, and the two grain stages against plain
+// Grain noise generator, grain segment search, and the noise stage against plain
 // single-threaded references written from the formulas.
 #include <gtest/gtest.h>
 
@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "EngineReference.h"
+#include "GrainMath.h"
 #include "InProcessHost.h"
 #include "NegStockProfile.h"
-#include "PixelMath.h"
 #include "PlanarTesting.h"
 #include "ProcessDrivingNoise.h"
-#include "ProcessFilterNoise.h"
 
 namespace {
+
+using namespace pixelmath;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -141,6 +142,19 @@ struct GrainTables {
   std::array<std::vector<float>, 3> intercept;
 };
 
+ProcessDrivingNoise::Values valuesOf(const GrainTables& t, const MeanIntraCorrelation& m, Planes& driving,
+                                     Planes& noise, uint64_t frame, const OfxRectI& srcBounds) {
+  return {.domain = t.domain.data(),
+          .domainSize = static_cast<int>(t.domain.size()),
+          .slope = {t.slope[0].data(), t.slope[1].data(), t.slope[2].data()},
+          .intercept = {t.intercept[0].data(), t.intercept[1].data(), t.intercept[2].data()},
+          .meanIntraCorrelation = m,
+          .driving = viewOf(driving),
+          .noise = viewOf(noise),
+          .frameIdx = frame,
+          .srcBounds = srcBounds};
+}
+
 GrainTables randomGrainTables() {
   GrainTables t;
   t.domain = findNegStockProfile(1)->grainAxis;
@@ -192,6 +206,11 @@ struct StageCase {
   OfxRectI window;
 };
 
+void PrintTo(const StageCase& c, std::ostream* os) {
+  *os << c.cpus << " threads, window " << c.window.x1 << "," << c.window.y1 << " to " << c.window.x2 << ","
+      << c.window.y2;
+}
+
 class DrivingNoiseStage : public ::testing::TestWithParam<StageCase> {};
 
 TEST_P(DrivingNoiseStage, EqualsTheSingleThreadedReference) {
@@ -203,10 +222,11 @@ TEST_P(DrivingNoiseStage, EqualsTheSingleThreadedReference) {
   Planes noise(256, 256, 4);
   noise.fillRandom(9, -1.0f, 1.0f);
   const uint64_t frame = 1234567;
-  const Planes expected = referenceDrivingNoise(driving, noise, t, m, frame, sc.window);
+  // The noise's border repeats its edges afterwards, for the grain filter's vertical pass.
+  Planes expected = referenceDrivingNoise(driving, noise, t, m, frame, sc.window);
+  extendEdgesReference(expected);
 
-  ProcessDrivingNoise stage(host.effect(), t.domain, t.slope, t.intercept, m, viewOf(driving), viewOf(noise),
-                            frame, {0, 0, 256, 256});
+  ProcessDrivingNoise stage(host.effect(), valuesOf(t, m, driving, noise, frame, {0, 0, 256, 256}));
   runStage(stage, sc.window);
   EXPECT_TRUE(sameBits(expected, noise));
 }
@@ -224,8 +244,7 @@ TEST(DrivingNoise, HighFrameBitsDoNotChangeTheGrain) {
   Planes low(256, 256, 2);
   Planes high(256, 256, 2);
   for (auto [frame, planes] : {std::pair<uint64_t, Planes*>{99, &low}, {(uint64_t{5} << 32) + 99, &high}}) {
-    ProcessDrivingNoise stage(host.effect(), t.domain, t.slope, t.intercept, m, viewOf(driving),
-                              viewOf(*planes), frame, {0, 0, 256, 256});
+    ProcessDrivingNoise stage(host.effect(), valuesOf(t, m, driving, *planes, frame, {0, 0, 256, 256}));
     runStage(stage, {0, 0, 256, 256});
   }
   EXPECT_TRUE(sameBits(low, high));
@@ -241,8 +260,7 @@ TEST(DrivingNoise, CouplingCombinesTheUncoupledValuesOfThePixel) {
   Planes alone(64, 8, 0), coupled(64, 8, 0);
   const MeanIntraCorrelation none{{0.0f, 0.0f, 0.0f}}, m{{0.5f, 0.25f, -0.125f}};
   for (auto [weights, planes] : {std::pair{&none, &alone}, std::pair{&m, &coupled}}) {
-    ProcessDrivingNoise stage(host.effect(), t.domain, t.slope, t.intercept, *weights, viewOf(driving),
-                              viewOf(*planes), 3, {0, 0, 64, 8});
+    ProcessDrivingNoise stage(host.effect(), valuesOf(t, *weights, driving, *planes, 3, {0, 0, 64, 8}));
     runStage(stage, {0, 0, 64, 8});
   }
   for (int y = 0; y < 8; ++y)
@@ -260,97 +278,6 @@ TEST(DrivingNoise, NoiseInRedAloneSpreadsByTheRedWeights) {
   EXPECT_EQ(coupleGrain(nR, 0.0f, m[0], 0.0f, m[2]), nR);
   EXPECT_EQ(coupleGrain(0.0f, nR, m[0], 0.0f, m[1]), m[0] * nR);
   EXPECT_EQ(coupleGrain(0.0f, 0.0f, m[1], nR, m[2]), m[2] * nR);
-}
-
-// ---- ProcessFilterNoise ----
-
-ChannelKernels randomKernels(unsigned taps) {
-  std::mt19937 rng(21);
-  std::uniform_real_distribution<float> dist(-0.2f, 0.6f);
-  ChannelKernels k;
-  for (auto& kernel : k)
-    for (unsigned i = 0; i < taps; ++i) kernel.push_back(dist(rng));
-  return k;
-}
-
-// The orchestration's border preparation, the vertical pass into temp, the horizontal pass back
-// into the noise, then the accumulation.
-void referenceFilterNoise(Planes& noise, Planes& temp, Planes& target, const ChannelKernels& kernels,
-                          float mix) {
-  const OfxRectI image{0, 0, noise.imageWidth(), noise.imageHeight()};
-  const auto n = static_cast<uint32_t>(kernels[0].size());
-  extendEdgesReference(noise);
-  borderColumnsReference(temp, noise);
-  columnsReference(temp, noise, image, kernels, n);
-  rowsReference(noise, temp, image, kernels, n);
-  for (int c = 0; c < 3; ++c)
-    for (int y = 0; y < image.y2; ++y)
-      for (int x = 0; x < image.x2; ++x)
-        target.at(c, x, y) += mix == 1.0f ? noise.at(c, x, y) : noise.at(c, x, y) * mix;
-}
-
-struct FilterCase {
-  unsigned cpus;
-  float mix;
-};
-
-class FilterNoiseStage : public ::testing::TestWithParam<FilterCase> {};
-
-TEST_P(FilterNoiseStage, EqualsTheSingleThreadedReference) {
-  const FilterCase& fc = GetParam();
-  InProcessHost host(fc.cpus);
-  const int size = 256, border = 9;
-  const ChannelKernels kernels = randomKernels(15);
-  Planes noise(size, size, border), temp(size, size, border), target(size, size, border);
-  noise.fillRandom(31, -0.05f, 0.05f);
-  target.fillRandom(32, 0.0f, 1.0f);
-  Planes expectedNoise(noise), expectedTemp(temp), expectedTarget(target);
-  referenceFilterNoise(expectedNoise, expectedTemp, expectedTarget, kernels, fc.mix);
-
-  PlanarPixel noiseView = viewOf(noise);
-  noiseView.extendEdges();
-  PlanarPixel tempView = viewOf(temp);
-  tempView.fillBorderColumns(noiseView);
-
-  ProcessFilterNoise stage(host.effect(), kernels, viewOf(noise), viewOf(temp), viewOf(target),
-                           {0, 0, size, size});
-  stage.setMix(fc.mix);
-  runStage(stage, {0, 0, size, size});
-  EXPECT_TRUE(sameBits(expectedNoise, noise));
-  EXPECT_TRUE(sameBits(expectedTarget, target));
-}
-
-INSTANTIATE_TEST_SUITE_P(ThreadsAndMix, FilterNoiseStage,
-                         ::testing::Values(FilterCase{1, 1.0f}, FilterCase{16, 1.0f}, FilterCase{16, 0.35f},
-                                           FilterCase{16, 0.0f}, FilterCase{1, 0.7f}));
-
-TEST(FilterNoise, MixZeroLeavesTheTargetButFiltersTheNoise) {
-  InProcessHost host(4);
-  const ChannelKernels kernels = randomKernels(5);
-  Planes noise(128, 128, 3), temp(128, 128, 3), target(128, 128, 3);
-  noise.fillRandom(1, -0.05f, 0.05f);
-  target.fillRandom(2, 0.0f, 1.0f);
-  const Planes targetBefore(target), noiseBefore(noise);
-  ProcessFilterNoise stage(host.effect(), kernels, viewOf(noise), viewOf(temp), viewOf(target),
-                           {0, 0, 128, 128});
-  stage.setMix(0.0f);
-  runStage(stage, {0, 0, 128, 128});
-  EXPECT_TRUE(sameBits(targetBefore, target));
-  EXPECT_FALSE(sameBits(noiseBefore, noise));
-}
-
-TEST(FilterNoise, EmptyWindowWritesNothing) {
-  InProcessHost host(1);
-  const ChannelKernels kernels = randomKernels(5);
-  Planes noise(32, 32, 3), temp(32, 32, 3), target(32, 32, 3);
-  noise.fillRandom(1, -0.05f, 0.05f);
-  const Planes noiseBefore(noise), tempBefore(temp), targetBefore(target);
-  ProcessFilterNoise stage(host.effect(), kernels, viewOf(noise), viewOf(temp), viewOf(target),
-                           {0, 0, 32, 32});
-  runStage(stage, {4, 0, 4, 32});
-  EXPECT_TRUE(sameBits(noiseBefore, noise));
-  EXPECT_TRUE(sameBits(tempBefore, temp));
-  EXPECT_TRUE(sameBits(targetBefore, target));
 }
 
 }  // namespace

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <numeric>
 
-#include "GateWeave.h"
 #include "InProcessHost.h"
-#include "PixelMath.h"
 #include "PlanarTesting.h"
 #include "ProcessPixelInterpolate.h"
+#include "WeaveMath.h"
 
 namespace {
+
+using pixelmath::lanczosWeight;
 
 TEST(GateWeaveTables, ExtremesSpotValuesAndMeans) {
   for (const auto* table : {&gateWeaveX, &gateWeaveY}) {
@@ -90,6 +91,11 @@ struct WeaveParams {
   float weave, amplitudeX, amplitudeY;
 };
 
+void PrintTo(const WeaveParams& p, std::ostream* os) {
+  *os << p.cpus << " threads, frame " << p.frame << ", weave " << p.weave << ", amplitudes " << p.amplitudeX
+      << " and " << p.amplitudeY;
+}
+
 // Every destination pixel sampled from the whole padded source plane, 49 taps with their own
 // weights, rows outer and columns inner.
 Planes referenceWeave(const Planes& src, const WeaveParams& p) {
@@ -130,8 +136,13 @@ TEST_P(PixelInterpolateStage, EqualsTheSingleThreadedReference) {
   Planes dst(256, 256, 6);
   const Planes expected = referenceWeave(src, p);
 
-  ProcessPixelInterpolate stage(host.effect(), viewOf(src), viewOf(dst), p.frame, p.weave, p.amplitudeX,
-                                p.amplitudeY, {0, 0, 256, 256});
+  ProcessPixelInterpolate stage(host.effect(), {.src = viewOf(src),
+                                                .dst = viewOf(dst),
+                                                .frameIdx = p.frame,
+                                                .weave = p.weave,
+                                                .amplitudeX = p.amplitudeX,
+                                                .amplitudeY = p.amplitudeY,
+                                                .srcBounds = {0, 0, 256, 256}});
   runStage(stage, {0, 0, 256, 256});
   EXPECT_TRUE(sameBits(expected, dst));
 }
@@ -149,8 +160,13 @@ TEST(PixelInterpolate, WholeSamplePositionsReturnTheSourceUpToTheTinyWholeDistan
   Planes src(32, 16, 4);
   src.fillRandom(5, 0.0f, 1.0f);
   Planes dst(32, 16, 4);
-  ProcessPixelInterpolate stage(host.effect(), viewOf(src), viewOf(dst), 17, 0.0f, 1.0f, 1.0f,
-                                {0, 0, 32, 16});
+  ProcessPixelInterpolate stage(host.effect(), {.src = viewOf(src),
+                                                .dst = viewOf(dst),
+                                                .frameIdx = 17,
+                                                .weave = 0.0f,
+                                                .amplitudeX = 1.0f,
+                                                .amplitudeY = 1.0f,
+                                                .srcBounds = {0, 0, 32, 16}});
   runStage(stage, {0, 0, 32, 16});
   for (int c = 0; c < 3; ++c)
     for (int y = 0; y < 16; ++y)
@@ -169,8 +185,13 @@ TEST(PixelInterpolate, OnlyTheWindowIsWritten) {
     for (int y = -4; y < 68; ++y)
       for (int x = -4; x < 68; ++x)
         if (x < 10 || x >= 50 || y < 20 || y >= 30) expected.at(c, x, y) = before.at(c, x, y);
-  ProcessPixelInterpolate stage(host.effect(), viewOf(src), viewOf(dst), 30, 1.0f, 1.0f, 1.0f,
-                                {0, 0, 64, 64});
+  ProcessPixelInterpolate stage(host.effect(), {.src = viewOf(src),
+                                                .dst = viewOf(dst),
+                                                .frameIdx = 30,
+                                                .weave = 1.0f,
+                                                .amplitudeX = 1.0f,
+                                                .amplitudeY = 1.0f,
+                                                .srcBounds = {0, 0, 64, 64}});
   runStage(stage, {10, 20, 50, 30});
   EXPECT_TRUE(sameBits(expected, dst));
 }

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "EngineReference.h"
+#include "InProcessHost.h"
+#include "PlanarTesting.h"
+#include "ProcessConvertToPlanar.h"
+
+namespace {
+
+constexpr int kWidth = 301;
+constexpr int kHeight = 223;
+constexpr int kBorder = 4;
+constexpr OfxRectI kFrame{0, 0, kWidth, kHeight};
+
+// Planes whose every element is a sentinel, so that untouched elements show.
+Planes sentinelPlanes(int width, int height, int border) {
+  Planes planes(width, height, border);
+  for (auto& plane : planes.data) plane.assign(plane.size(), -12345.0f);
+  return planes;
+}
+
+// Runs ProcessConvertToPlanar over the window into a sentinel-filled buffer and returns its planes.
+Planes convertToPlanar(InProcessHost& host, testhost::Image& source, int width, int height,
+                       const OfxRectI& window) {
+  auto buffer = PlanarPixelCPU::create(host.effect(), width, height, kBorder);
+  sentinelPlanes(width, height, kBorder).storeInto(*buffer);
+  auto image = host.wrap(source);
+  ProcessConvertToPlanar stage(host.effect(), {.srcImage = image.get(), .dst = *buffer});
+  runStage(stage, window);
+  return Planes::of(*buffer);
+}
+
+// The sentinel planes with rows 0 .. rows - 1 taken from the Source, its row index clamped, and
+// the border then repeating the edges for the filters that follow.
+Planes expectedPlanes(const testhost::Image& source, int width, int height, int rows) {
+  Planes expected = sentinelPlanes(width, height, kBorder);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) expected.at(c, x, y) = source.at(x, std::min(y, source.height() - 1))[c];
+  extendEdgesReference(expected);
+  return expected;
+}
+
+class ConvertToPlanarTest : public ::testing::TestWithParam<unsigned> {
+ protected:
+  ConvertToPlanarTest() : host(GetParam()) {}
+  InProcessHost host;
+};
+
+TEST_P(ConvertToPlanarTest, CopiesRedGreenBlueBitForBitAndExtendsTheEdges) {
+  testhost::Image source = randomImage(kWidth, kHeight, 41);
+  EXPECT_TRUE(sameBits(expectedPlanes(source, kWidth, kHeight, kHeight),
+                       convertToPlanar(host, source, kWidth, kHeight, kFrame)));
+}
+
+// Rows of a buffer taller than the Source repeat the Source's last row.
+TEST_P(ConvertToPlanarTest, ClampsTheSourceRow) {
+  testhost::Image source = randomImage(20, 10, 42);
+  EXPECT_TRUE(
+      sameBits(expectedPlanes(source, 20, 12, 12), convertToPlanar(host, source, 20, 12, {0, 0, 20, 12})));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ConvertToPlanarTest, ::testing::Values(1u, 16u));
+
+// An abort stops each worker at the row whose poll reports it: on one worker the rows before it
+// are complete and the rest untouched.
+TEST(ConvertToPlanarAbortTest, StopsAtTheRowWhosePollAborts) {
+  InProcessHost host(1);
+  testhost::Image source = randomImage(kWidth, kHeight, 45);
+  host.abortAfterPolls(17);
+  EXPECT_TRUE(sameBits(expectedPlanes(source, kWidth, kHeight, 17),
+                       convertToPlanar(host, source, kWidth, kHeight, kFrame)));
+  EXPECT_EQ(host.abortPolls(), 18);
+}
+
+// On 16 workers every granted poll converts one row and each band stops at its first refusal,
+// so exactly the granted number of rows is written, each band from its first row on.
+TEST(ConvertToPlanarAbortTest, EveryWorkerStopsItsBandAtItsFirstAbortedPoll) {
+  InProcessHost host(16);
+  testhost::Image source = randomImage(kWidth, kHeight, 48);
+  host.abortAfterPolls(40);
+
+  const Planes planes = convertToPlanar(host, source, kWidth, kHeight, kFrame);
+
+  const int bandRows = (kHeight + 15) / 16;
+  auto written = [&](int y) { return bitsOf(planes.at(0, 0, y)) == bitsOf(source.at(0, y)[0]); };
+  int rows = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    EXPECT_TRUE(!written(y) || y % bandRows == 0 || written(y - 1))
+        << "row " << y << " written after an unwritten row of its band";
+    rows += written(y) ? 1 : 0;
+  }
+  EXPECT_EQ(rows, 40);
+}
+
+}  // namespace
