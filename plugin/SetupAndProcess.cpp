@@ -2,6 +2,7 @@
 // the print look into the Output image.
 #include <cmath>
 
+#include "DeviceFailures.h"
 #include "FilmLookConfig.h"
 #include "IoSpaceTables.h"
 #include "PlanarPixel.h"
@@ -312,5 +313,8 @@ void RenderFilm::setupAndProcess(const OFX::RenderArguments& args) {
   // memory to the CPU paths.
   if (OFX::backendOf(args) != OFX::Backend::CPU) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
   requireFullFrames(*src, *dst, args.renderWindow);
+  const DeviceFailureWatch failures;
   Render(*this, args, *src, *dst).run();
+  // The render went on past a failed device call, as a host expects; its frame is not good.
+  if (failures.anyFailed()) OFX::throwSuiteStatusException(kOfxStatFailed);
 }

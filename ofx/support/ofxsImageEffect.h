@@ -76,6 +76,8 @@ class Image {
   Image& operator=(const Image&) = delete;
 
   PropertySet& getPropertySet() { return props_; }
+  // Host memory on the CPU; on the GPU back ends a device buffer (CUDA pointer or OpenCL cl_mem).
+  void* getPixelData() const { return data_; }
   const OfxRectI& getBounds() const { return bounds_; }
   BitDepthEnum getPixelDepth() const { return depth_; }
   PixelComponentEnum getPixelComponents() const { return components_; }

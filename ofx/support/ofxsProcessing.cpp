@@ -23,6 +23,12 @@ class BandRunner : public MultiThread::Processor {
 
 ImageProcessor::~ImageProcessor() = default;
 
+void ImageProcessor::setGPURenderArgs(const RenderArguments& args) {
+  _backend = backendOf(args);
+  _pOpenCLCmdQ = _backend == Backend::OpenCL ? args.pOpenCLCmdQ : nullptr;
+  _pCudaStream = _backend == Backend::CUDA ? args.pCudaStream : nullptr;
+}
+
 unsigned int ImageProcessor::cpuWorkerCount() const {
   const int64_t width = std::max(0, _renderWindow.x2 - _renderWindow.x1);
   const int64_t height = std::max(0, _renderWindow.y2 - _renderWindow.y1);
@@ -53,7 +59,19 @@ void ImageProcessor::process() {
   // A destination image, when one is set, must hold the whole window.
   if (_dstImg && !rectContains(_dstImg->getBounds(), _renderWindow)) return;
   preProcess();
-  if (_backend == Backend::CPU) multiThread(cpuWorkerCount());
+  switch (_backend) {
+    case Backend::OpenCL:
+      processImagesOpenCL();
+      break;
+    case Backend::CUDA:
+      processImagesCUDA();
+      break;
+    case Backend::CPU:
+      multiThread(cpuWorkerCount());
+      break;
+    case Backend::Metal:
+      break;
+  }
   postProcess();
 }
 

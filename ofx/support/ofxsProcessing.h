@@ -16,16 +16,20 @@ class ImageProcessor : public MultiThread::Processor {
 
   void setDstImg(Image* image) { _dstImg = image; }
   void setRenderWindow(const OfxRectI& window) { _renderWindow = window; }
-  // Takes the back end the request selects.
-  void setGPURenderArgs(const RenderArguments& args) { _backend = backendOf(args); }
+  // Takes the back end the request selects, with its queue or stream.
+  void setGPURenderArgs(const RenderArguments& args);
 
   void multiThreadFunction(unsigned int threadId, unsigned int nThreads) override;
 
   // Around the chosen path; a stage's preconditions and its results' borders go here.
   virtual void preProcess() {}
+  // The whole work of the stage on the host's OpenCL queue or CUDA stream.
+  virtual void processImagesOpenCL() {}
+  virtual void processImagesCUDA() {}
   virtual void multiThreadProcessImages(OfxRectI window) = 0;
   virtual void postProcess() {}
   // preProcess, the back end's path (on the CPU: the bands over the host's workers), postProcess.
+  // A Metal request has no path: the effect declares no Metal rendering.
   virtual void process();
 
   // Workers for the CPU path: min(host CPUs, min(width, 4096) x height / 4096), at least 1.
@@ -42,6 +46,8 @@ class ImageProcessor : public MultiThread::Processor {
   Image* _dstImg = nullptr;
   OfxRectI _renderWindow{0, 0, 0, 0};
   Backend _backend = Backend::CPU;
+  void* _pOpenCLCmdQ = nullptr;  // cl_command_queue, with an OpenCL request only
+  void* _pCudaStream = nullptr;  // cudaStream_t, with a CUDA request only
 };
 
 }  // namespace OFX
