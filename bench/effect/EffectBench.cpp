@@ -1,16 +1,48 @@
 // Instance creation and whole-frame renders of the effect through the test host.
 //
-// Per-step render times come from renders that the host aborts at the start of step k: the
-// difference between "until step k+1" and "until step k" is the time of step k. The render polls
-// abort once before each of its seven steps and once per row in the two conversions and the print
-// look, which fixes the poll index at which each step starts.
+// Every frame benchmark times single renders step by step from inside (see FrameSteps.h): the
+// plug-in's time apart from the host's pre-fill of the Output, for the 73- and 97-tap stocks at
+// three frame sizes on 1 to 16 host threads. The triad measures the memory bandwidth in the same
+// run, and repetitions are interleaved at random with the triad and with every other case, so that
+// the noise of a shared machine spreads over all of them alike. The tables at the end give each
+// step as a multiple of its memory floor.
+//
+// Several bundles can be compared in one run: --bundle label=path (repeatable); without it the
+// bundle of this build is measured under the label "this".
 #include <benchmark/benchmark.h>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "IoSpace.h"
+#include "StepTable.h"
+#include "Triad.h"
 #include "testhost/Session.h"
 #include "testhost/TestChart.h"
 
 namespace {
+
+constexpr unsigned kMachineThreads = 16;
+constexpr int kRendersPerRepetition = 2;
+constexpr double kWeave = 0.5;
+constexpr int kStocks[] = {0, 1};
+constexpr unsigned kThreadCounts[] = {1, 2, 4, 8, 16};
+struct Size {
+  int width, height;
+};
+constexpr Size kSizes[] = {{1920, 1080}, {3840, 2160}, {4608, 3164}};
+// Flags added unless the command line sets them.
+const char* const kDefaultFlags[] = {"--benchmark_repetitions=3",
+                                     "--benchmark_enable_random_interleaving=true",
+                                     "--benchmark_report_aggregates_only=true"};
+
+struct Bundle {
+  std::string label;
+  std::string path;
+};
+
+StepTable gTable;
 
 testhost::HostOptions withCpus(unsigned cpuCount) {
   testhost::HostOptions options;
@@ -19,7 +51,7 @@ testhost::HostOptions withCpus(unsigned cpuCount) {
 }
 
 void BM_CreateInstance(benchmark::State& state) {
-  testhost::Session session(EMULSIA_BUNDLE_PATH, withCpus(16));
+  testhost::Session session(EMULSIA_BUNDLE_PATH, withCpus(kMachineThreads));
   session.effect().describeInContext(kOfxImageEffectContextFilter);
   for (auto _ : state) {
     auto instance = session.effect().createInstance(kOfxImageEffectContextFilter);
@@ -29,36 +61,92 @@ void BM_CreateInstance(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateInstance)->Unit(benchmark::kMillisecond);
 
-// Poll index at which step k (1..7) starts for a frame of the given height in I/O space 0;
-// step 8 means the whole render.
-int firstPollOfStep(int step, int height) {
-  if (step <= 1) return 0;
-  if (step <= 6) return step - 1 + height;
-  if (step == 7) return 6 + 2 * height;
-  return -1;
-}
-
-void BM_RenderUntilStep(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0));
-  const int height = static_cast<int>(state.range(1));
-  const int step = static_cast<int>(state.range(2));
-  testhost::Session session(EMULSIA_BUNDLE_PATH, withCpus(16));
-  testhost::Instance* instance = &session.instance();
-  instance->setParam("weave", 0.5);
-  instance->setSourceImage(testhost::makeTestChart(width, height, linearToIoSpace(kIoSpaceKessa4Tamra4)));
-  const int abortFrom = firstPollOfStep(step, height);
-  instance->setAbortPoll([abortFrom](int poll) { return abortFrom >= 0 && poll >= abortFrom; });
-  testhost::RenderRequest request;
-  request.time = 5.0;
+void triad(benchmark::State& state) {
   for (auto _ : state) {
-    if (instance->render(request) != kOfxStatOK) state.SkipWithError("render failed");
+    const double gbps = measureTriadGBps(kMachineThreads);
+    gTable.addTriad(gbps);
+    state.counters["GB/s"] = gbps;
+    state.SetIterationTime(1.0 / gbps);
   }
 }
-BENCHMARK(BM_RenderUntilStep)
-    ->ArgNames({"w", "h", "step"})
-    ->ArgsProduct({{1920}, {1080}, {1, 2, 3, 4, 5, 6, 7, 8}})
-    ->ArgsProduct({{4608}, {3164}, {1, 2, 3, 4, 5, 6, 7, 8}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+// The first render of a session fills the host's memory pool; only the renders after it count.
+void frame(benchmark::State& state, const Bundle& bundle, const FrameCase& frameCase) {
+  testhost::Session session(bundle.path, withCpus(frameCase.threads));
+  testhost::Instance& instance = session.instance();
+  instance.setChoice("negStock", frameCase.negStock);
+  instance.setParam("weave", kWeave);
+  instance.setSourceImage(
+      testhost::makeTestChart(frameCase.width, frameCase.height, linearToIoSpace(kIoSpaceKessa4Tamra4)));
+  StepClock clock(frameCase.height);
+  instance.setAbortPoll(clock.poll());
+  const testhost::RenderRequest request(5.0);
+  if (instance.render(request) != kOfxStatOK) state.SkipWithError("render failed");
+  std::array<double, kStepCount> stepMs{};
+  for (auto _ : state) {
+    if (instance.render(request) != kOfxStatOK) state.SkipWithError("render failed");
+    const StepTimes times = clock.timesOf(instance.lastRenderTiming());
+    gTable.addRender(frameCase, times);
+    for (int k = 0; k < kStepCount; ++k) stepMs[k] += times.steps[k].count();
+    state.SetIterationTime(std::chrono::duration<double>(times.plugin).count());
+  }
+  for (int k = 0; k < kStepCount; ++k)
+    state.counters[kStepNames[k]] = benchmark::Counter(stepMs[k], benchmark::Counter::kAvgIterations);
+}
+
+void registerFrames(const std::vector<Bundle>& bundles) {
+  benchmark::RegisterBenchmark("Triad", triad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  for (const Bundle& bundle : bundles)
+    for (int negStock : kStocks)
+      for (const Size& size : kSizes)
+        for (unsigned threads : kThreadCounts) {
+          const FrameCase frameCase{bundle.label, negStock, size.width, size.height, threads};
+          const std::string name = "Frame/" + bundle.label + "/negStock:" + std::to_string(negStock) + "/" +
+                                   std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                   "/threads:" + std::to_string(threads);
+          benchmark::RegisterBenchmark(name.c_str(), frame, bundle, frameCase)
+              ->Iterations(kRendersPerRepetition)
+              ->UseManualTime()
+              ->Unit(benchmark::kMillisecond);
+        }
+}
+
+// Takes out the --bundle arguments and adds the default flags the command line does not set.
+std::vector<Bundle> parseBundles(std::vector<std::string>& args) {
+  std::vector<Bundle> bundles;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const size_t equals = i + 1 < args.size() ? args[i + 1].find('=') : std::string::npos;
+    if (args[i] == "--bundle" && equals != std::string::npos) {
+      bundles.push_back({args[i + 1].substr(0, equals), args[i + 1].substr(equals + 1)});
+      ++i;
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  for (const char* flag : kDefaultFlags) {
+    const std::string name = std::string(flag).substr(0, std::string(flag).find('='));
+    if (std::none_of(rest.begin(), rest.end(), [&](const std::string& a) { return a.rfind(name, 0) == 0; }))
+      rest.push_back(flag);
+  }
+  args = rest;
+  if (bundles.empty()) bundles.push_back({"this", EMULSIA_BUNDLE_PATH});
+  return bundles;
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  const std::vector<Bundle> bundles = parseBundles(args);
+  std::vector<char*> argPointers;
+  for (std::string& arg : args) argPointers.push_back(arg.data());
+  int count = static_cast<int>(argPointers.size());
+  benchmark::Initialize(&count, argPointers.data());
+  if (benchmark::ReportUnrecognizedArguments(count, argPointers.data())) return 1;
+  registerFrames(bundles);
+  benchmark::RunSpecifiedBenchmarks();
+  gTable.print(std::cout);
+  benchmark::Shutdown();
+  return 0;
+}

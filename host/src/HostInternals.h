@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MemoryTracker.h"
+#include "WorkerPool.h"
 #include "testhost/Host.h"
 
 namespace testhost {
@@ -62,6 +63,7 @@ struct HostInternals {
   ImageRegistry images;
   Recorder<Message> messages;
   Recorder<unsigned> threadRequests;
+  WorkerPool workers;  // runs the multithread suite's calls and the Output's pre-fill
 
  private:
   std::unique_ptr<OpenCLDevice> openCL_;

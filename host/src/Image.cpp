@@ -1,5 +1,6 @@
 #include "testhost/Image.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -32,7 +33,14 @@ void Image::set(int x, int y, const RGBA& value) {
 }
 
 void Image::fill(const RGBA& value) {
-  for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = value[i % 4];
+  fillRows(value, 0, height());
+}
+
+void Image::fillRows(const RGBA& value, int firstRow, int endRow) {
+  const size_t rowPixels = static_cast<size_t>(width());
+  auto* pixels = reinterpret_cast<RGBA*>(pixels_.data());
+  std::fill(pixels + static_cast<size_t>(firstRow) * rowPixels,
+            pixels + static_cast<size_t>(endRow) * rowPixels, value);
 }
 
 RGBA nanPixel() {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include "HostInternals.h"
@@ -192,7 +193,21 @@ int Instance::outstandingImages() const {
 
 void Instance::prepareOutput(const RenderRequest& request) {
   if (!outputFromTest_ && !sameRect(output_.bounds(), source_.bounds())) output_ = Image(source_.bounds());
-  if (request.outputFill == OutputFill::NaN) output_.fill(nanPixel());
+  const auto start = RenderTiming::Clock::now();
+  if (request.outputFill == OutputFill::NaN) fillOnWorkers(output_, nanPixel());
+  lastRenderTiming_.outputFill = RenderTiming::Clock::now() - start;
+}
+
+// The host's own work on a frame is spread over its worker threads, as a real host's would be.
+void Instance::fillOnWorkers(Image& image, const RGBA& value) {
+  HostInternals& host = host_.internals();
+  const int rows = image.height();
+  const unsigned workers =
+      std::max(1u, std::min(host.cpuCount.load(), static_cast<unsigned>(std::max(rows, 1))));
+  host.workers.run(workers, [&](unsigned i) {
+    image.fillRows(value, static_cast<int>(int64_t{rows} * i / workers),
+                   static_cast<int>(int64_t{rows} * (i + 1) / workers));
+  });
 }
 
 void Instance::fillRenderArgs(PropertySet& args, const RenderRequest& request,
@@ -212,7 +227,9 @@ OfxStatus Instance::render(const RenderRequest& request) {
   node_->params().setCurrentTime(request.time);
   abortPolls_ = 0;
   binding_ = binding.get();
+  lastRenderTiming_.actionStart = RenderTiming::Clock::now();
   OfxStatus status = callAction(kOfxImageEffectActionRender, &args);
+  lastRenderTiming_.actionEnd = RenderTiming::Clock::now();
   binding_ = nullptr;
   binding->finish(output_);
   return status;

@@ -1,35 +1,20 @@
 #include <mutex>
-#include <thread>
-#include <vector>
+#include <system_error>
 
 #include "HostInternals.h"
 #include "Suites.h"
+#include "WorkerPool.h"
 
 namespace testhost {
 namespace {
 
-thread_local unsigned tThreadIndex = 0;
-thread_local bool tSpawned = false;
-
-void runThreads(OfxThreadFunctionV1* func, unsigned int count, void* arg) {
-  std::vector<std::thread> threads;
-  threads.reserve(count);
-  for (unsigned int index = 0; index < count; ++index) {
-    threads.emplace_back([=] {
-      tThreadIndex = index;
-      tSpawned = true;
-      func(index, count, arg);
-    });
-  }
-  for (auto& thread : threads) thread.join();
-}
-
 OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int count, void* arg) {
   if (func == nullptr) return kOfxStatErrBadHandle;
-  if (tSpawned) return kOfxStatErrExists;
-  Host::active().internals().threadRequests.add(count);
+  if (WorkerPool::currentIndex()) return kOfxStatErrExists;
+  HostInternals& host = Host::active().internals();
+  host.threadRequests.add(count);
   try {
-    runThreads(func, count, arg);
+    host.workers.run(count, [=](unsigned index) { func(index, count, arg); });
     return kOfxStatOK;
   } catch (const std::system_error&) {
     return kOfxStatFailed;
@@ -44,12 +29,12 @@ OfxStatus multiThreadNumCPUs(unsigned int* count) {
 
 OfxStatus multiThreadIndex(unsigned int* index) {
   if (index == nullptr) return kOfxStatErrBadHandle;
-  *index = tSpawned ? tThreadIndex : 0;
+  *index = WorkerPool::currentIndex().value_or(0);
   return kOfxStatOK;
 }
 
 int multiThreadIsSpawnedThread() {
-  return tSpawned ? 1 : 0;
+  return WorkerPool::currentIndex() ? 1 : 0;
 }
 
 std::recursive_mutex* mutexOf(OfxMutexHandle handle) {

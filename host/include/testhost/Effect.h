@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,14 @@ struct RenderRequest {
   bool sequential = false;
   bool interactive = false;
   bool draft = false;
+};
+
+// Where the time of one render went, on the steady clock.
+struct RenderTiming {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration outputFill{};     // the host's pre-fill of the Output
+  Clock::time_point actionStart{};  // the render action handed to the plug-in
+  Clock::time_point actionEnd{};    // and returned by it
 };
 
 struct IdentityResult {
@@ -124,6 +133,7 @@ class Instance : private InstanceServices {
 
   // Actions.
   OfxStatus render(const RenderRequest& request);
+  const RenderTiming& lastRenderTiming() const { return lastRenderTiming_; }
   IdentityResult isIdentity(double time, std::optional<OfxRectI> window = std::nullopt);
   OfxStatus beginInstanceChanged(const std::string& reason = kOfxChangeUserEdited);
   OfxStatus instanceChanged(const std::string& type, const std::string& name,
@@ -153,6 +163,7 @@ class Instance : private InstanceServices {
   Param& valuedParam(const std::string& name, bool choice) const;
   const Image* imageOf(const Clip& clip) const;
   void prepareOutput(const RenderRequest& request);
+  void fillOnWorkers(Image& image, const RGBA& value);
   void fillRenderArgs(PropertySet& args, const RenderRequest& request, const RenderBinding& binding) const;
 
   Host& host_;
@@ -169,6 +180,7 @@ class Instance : private InstanceServices {
   std::function<bool(int)> abortPoll_;
   std::mutex abortMutex_;
   bool alive_ = false;
+  RenderTiming lastRenderTiming_;
 };
 
 }  // namespace testhost

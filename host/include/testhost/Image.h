@@ -32,6 +32,8 @@ class Image {
   RGBA at(int x, int y) const;
   void set(int x, int y, const RGBA& value);
   void fill(const RGBA& value);
+  // Fills the image rows firstRow .. endRow - 1, counted from the bottom row 0.
+  void fillRows(const RGBA& value, int firstRow, int endRow);
 
  private:
   size_t offset(int x, int y) const;
