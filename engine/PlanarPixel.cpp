@@ -5,25 +5,46 @@
 #include <new>
 
 #include "DetailMath.h"
-#include "LutLookup.h"
+#include "cpu/RowLookups.h"
 #include "ofxsImageEffect.h"
 
 namespace {
 
-// Left and right border columns of the image rows of `target` from the edge pixels of `source`.
-void fillColumnsFrom(const PlanarPixel& target, const PlanarPixel& source) {
+// Left and right border columns of image rows firstRow .. endRow - 1 of `target` from the edge
+// pixels of `source`.
+void fillColumnsFrom(const PlanarPixel& target, const PlanarPixel& source, int firstRow, int endRow) {
   const uint32_t width = static_cast<uint32_t>(target.width);
   const uint32_t border = static_cast<uint32_t>(target.border);
-  const uint32_t lastRow = static_cast<uint32_t>(target.height) - border;
   for (int c = 0; c < 3; ++c) {
     float* dst = target.cpuPlane(c);
     const float* src = source.cpuPlane(c);
-    for (uint32_t r = border; r < lastRow; ++r) {
+    for (uint32_t r = border + static_cast<uint32_t>(firstRow); r < border + static_cast<uint32_t>(endRow);
+         ++r) {
       const uint32_t row = r * width;
       std::fill_n(dst + row, border, src[row + border]);
       std::fill_n(dst + row + width - border, border, src[row + width - border - 1]);
     }
   }
+}
+
+// Padded rows first .. end - 1 of a plane as copies of padded row `from` with its border columns
+// taken from its edge pixels, without reading those border columns, which another worker may be
+// writing.
+void writeExtendedRows(float* plane, uint32_t width, uint32_t border, uint32_t from, uint32_t first,
+                       uint32_t end) {
+  const float* source = plane + from * width;
+  for (uint32_t r = first; r < end; ++r) {
+    float* row = plane + r * width;
+    std::fill_n(row, border, source[border]);
+    std::memcpy(row + border, source + border, (width - 2 * border) * sizeof(float));
+    std::fill_n(row + width - border, border, source[width - border - 1]);
+  }
+}
+
+// The border rows above and below a plane's image that a share of `rows` image rows writes: in
+// proportion, so that the shares together write each once.
+uint32_t borderRowsBefore(int imageRow, int rows, uint32_t border) {
+  return static_cast<uint32_t>(int64_t{imageRow} * border / rows);
 }
 
 // Planes are indexed in unsigned 32-bit arithmetic, so larger buffers are refused.
@@ -39,16 +60,18 @@ uint32_t elementCount(int width, int height, int border) {
 void PlanarPixel::applyLut(const OfxRectI& rect, const float* table) const {
   forEachRectRow(*this, rect, [&](int c, uint32_t start, uint32_t count) {
     float* row = cpuPlane(c) + start;
-    for (uint32_t x = 0; x < count; ++x) row[x] = pixelmath::lookupCodeIndexedCpu(table, row[x]);
+    cpu::lookupCodeIndexedRow(row, row, count, table);
   });
 }
 
-void PlanarPixel::mixPlanes(const PlanarPixel& other, const OfxRectI& rect, float amount) const {
+void mixRow(float* self, const float* other, uint32_t count, float amount) {
   const float keep = 1.0f - amount;
+  for (uint32_t x = 0; x < count; ++x) self[x] = pixelmath::blendMix(other[x], self[x], keep, amount);
+}
+
+void PlanarPixel::mixPlanes(const PlanarPixel& other, const OfxRectI& rect, float amount) const {
   forEachRectRow(*this, rect, [&](int c, uint32_t start, uint32_t count) {
-    float* row = cpuPlane(c) + start;
-    const float* otherRow = other.cpuPlane(c) + start;
-    for (uint32_t x = 0; x < count; ++x) row[x] = pixelmath::blendMix(otherRow[x], row[x], keep, amount);
+    mixRow(cpuPlane(c) + start, other.cpuPlane(c) + start, count, amount);
   });
 }
 
@@ -59,11 +82,33 @@ void copyRect(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& re
 }
 
 void PlanarPixel::fillBorderColumns(const PlanarPixel& source) const {
-  fillColumnsFrom(*this, source);
+  fillColumnsFrom(*this, source, 0, imageHeight());
+}
+
+void PlanarPixel::fillBorderColumns(const PlanarPixel& source, int firstRow, int endRow) const {
+  fillColumnsFrom(*this, source, firstRow, endRow);
+}
+
+void PlanarPixel::extendEdges(int firstRow, int endRow) const {
+  const int rows = imageHeight();
+  if (rows <= 0 || imageWidth() <= 0) {
+    extendEdges();
+    return;
+  }
+  fillColumnsFrom(*this, *this, firstRow, endRow);
+  const uint32_t w = static_cast<uint32_t>(width);
+  const uint32_t b = static_cast<uint32_t>(border);
+  const uint32_t first = borderRowsBefore(firstRow, rows, b);
+  const uint32_t end = borderRowsBefore(endRow, rows, b);
+  const uint32_t bottom = static_cast<uint32_t>(height) - b;
+  for (int c = 0; c < 3; ++c) {
+    writeExtendedRows(cpuPlane(c), w, b, b, first, end);
+    writeExtendedRows(cpuPlane(c), w, b, bottom - 1, bottom + first, bottom + end);
+  }
 }
 
 void PlanarPixel::extendEdges() const {
-  fillColumnsFrom(*this, *this);
+  fillColumnsFrom(*this, *this, 0, imageHeight());
   const uint32_t rowFloats = static_cast<uint32_t>(width);
   const uint32_t border = static_cast<uint32_t>(this->border);
   const uint32_t bottom = static_cast<uint32_t>(height) - border;

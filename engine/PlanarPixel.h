@@ -52,7 +52,16 @@ struct PlanarPixel {
   void fillBorderColumns(const PlanarPixel& source) const;
   // The whole border takes the nearest image pixel.
   void extendEdges() const;
+
+  // The two border operations as shares of image rows firstRow .. endRow - 1, which workers can
+  // run side by side: the shares of all the rows together do what the whole operation does.
+  // extendEdges's share also writes the border rows above and below the image in proportion.
+  void fillBorderColumns(const PlanarPixel& source, int firstRow, int endRow) const;
+  void extendEdges(int firstRow, int endRow) const;
 };
+
+// One row of mixPlanes: self[i] = (1 - amount) x other[i] + amount x self[i].
+void mixRow(float* self, const float* other, uint32_t count, float amount);
 
 // Runs fn(c, start, count) for plane c = 0, 1, 2 and each row of the rectangle (image coordinates
 // of the buffer, half open), start being the element index of the row's first pixel and count

@@ -1,5 +1,6 @@
 #include "ProcessConvertToPlanar.h"
 
+#include "BorderShares.h"
 #include "StageRows.h"
 
 ProcessConvertToPlanar::ProcessConvertToPlanar(OFX::ImageEffect& effect, const Values& values)
@@ -29,5 +30,5 @@ void ProcessConvertToPlanar::multiThreadProcessImages(OfxRectI window) {
 }
 
 void ProcessConvertToPlanar::postProcess() {
-  if (cpuPathSelected()) values_.dst.extendEdges();
+  if (cpuPathSelected()) extendEdgesOnWorkers(*this, values_.dst);
 }

@@ -1,5 +1,6 @@
 #include "ProcessDrivingNoise.h"
 
+#include "BorderShares.h"
 #include "GrainMath.h"
 
 using namespace pixelmath;
@@ -31,7 +32,7 @@ void ProcessDrivingNoise::multiThreadProcessImages(OfxRectI window) {
 }
 
 void ProcessDrivingNoise::postProcess() {
-  if (cpuPathSelected()) values_.noise.extendEdges();
+  if (cpuPathSelected()) extendEdgesOnWorkers(*this, values_.noise);
 }
 
 void ProcessDrivingNoise::drawScaledNoise(const OfxRectI& rect) const {

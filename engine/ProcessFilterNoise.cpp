@@ -7,28 +7,28 @@ ProcessFilterNoise::~ProcessFilterNoise() = default;
 
 void ProcessFilterNoise::preProcess() {
   if (!cpuPathSelected()) return;
-  values_.temp.fillBorderColumns(values_.noise);
+  const PlanarPixel& temp = values_.temp;
+  forEachRowShare(temp.imageHeight(),
+                  [&](int first, int end) { temp.fillBorderColumns(values_.noise, first, end); });
   forEachBand([this](const OfxRectI& window) {
     convolveColumns(values_.temp, values_.noise, bufferRect(window, values_.srcBounds), kernels_.view());
   });
 }
 
+// Each row of filtered noise is added to the target while in cache.
 void ProcessFilterNoise::multiThreadProcessImages(OfxRectI window) {
-  const OfxRectI rect = bufferRect(window, values_.srcBounds);
-  convolveRows(values_.noise, values_.temp, rect, kernels_.view());
-  accumulate(rect);
+  convolveRowsThen(values_.noise, values_.temp, bufferRect(window, values_.srcBounds), kernels_.view(),
+                   [this](int c, uint32_t start, uint32_t count) { accumulateRow(c, start, count); });
 }
 
-void ProcessFilterNoise::accumulate(const OfxRectI& rect) const {
+void ProcessFilterNoise::accumulateRow(int c, uint32_t start, uint32_t count) const {
   const float amount = values_.mix;
-  forEachRectRow(values_.target, rect, [&](int c, uint32_t start, uint32_t count) {
-    float* dst = values_.target.cpuPlane(c) + start;
-    const float* src = values_.noise.cpuPlane(c) + start;
-    // Exactly 1 adds the noise unscaled; any other amount, NaN included, scales it first.
-    if (amount == 1.0f) {
-      for (uint32_t i = 0; i < count; ++i) dst[i] += src[i];
-    } else {
-      for (uint32_t i = 0; i < count; ++i) dst[i] += src[i] * amount;
-    }
-  });
+  float* dst = values_.target.cpuPlane(c) + start;
+  const float* src = values_.noise.cpuPlane(c) + start;
+  // Exactly 1 adds the noise unscaled; any other amount, NaN included, scales it first.
+  if (amount == 1.0f) {
+    for (uint32_t i = 0; i < count; ++i) dst[i] += src[i];
+  } else {
+    for (uint32_t i = 0; i < count; ++i) dst[i] += src[i] * amount;
+  }
 }

@@ -25,11 +25,11 @@ class ProcessFilterNoise : public OFX::ImageProcessor {
   // before any band's horizontal pass overwrites rows that a neighbouring band's vertical pass
   // reads.
   void preProcess() override;
-  // Horizontal pass and accumulation of one band.
+  // Horizontal pass and accumulation of one band, row by row.
   void multiThreadProcessImages(OfxRectI window) override;
 
  private:
-  void accumulate(const OfxRectI& rect) const;
+  void accumulateRow(int c, uint32_t start, uint32_t count) const;
 
   const Values values_;
   const OwnedTaps kernels_;

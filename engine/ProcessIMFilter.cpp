@@ -2,51 +2,172 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "FlushDenormals.h"
 
+// Highway compiles what follows once for each instruction set; foreach_target.h comes first.
+// clang-format off
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ProcessIMFilter.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+// clang-format on
+#include "cpu/LaneMath-inl.h"
+#include "hwy/highway.h"
+
+// The tap loops, once per target. Outputs are vectorised side by side, never the taps: each output
+// sums its products from +0 (so products of -0 still give +0), tap 0 first, each product rounded
+// before the add, exactly as one output alone would.
+HWY_BEFORE_NAMESPACE();
+namespace cpu {
+namespace HWY_NAMESPACE {
+
+// Vectors of outputs per block: enough independent sums to hide the latency of the adds.
+constexpr size_t kColumnVectors = 4;
+constexpr size_t kRowVectors = 8;
+
+// One output alone, for the columns left over after the vector blocks.
+HWY_INLINE float SumTaps(const float* HWY_RESTRICT src, size_t tapStride, const float* HWY_RESTRICT taps,
+                         uint32_t kernelLen) {
+  float acc = 0.0f;
+  for (uint32_t k = 0; k < kernelLen; ++k) acc += taps[k] * src[k * tapStride];
+  return acc;
+}
+
+// Two output rows of V vectors at once: input row t is tap t of the first and tap t - 1 of the
+// second, so every loaded vector serves both while each sum still takes its taps in order.
+template <size_t V>
+HWY_INLINE void ColumnsTwoRows(const float* HWY_RESTRICT src, size_t stride, const float* HWY_RESTRICT taps,
+                               uint32_t kernelLen, float* HWY_RESTRICT first, float* HWY_RESTRICT second) {
+  const Df d;
+  const size_t lanes = hn::Lanes(d);
+  Vf a[V], b[V];
+  for (size_t j = 0; j < V; ++j) a[j] = b[j] = hn::Zero(d);
+  for (size_t j = 0; j < V; ++j)
+    a[j] = hn::Add(a[j], hn::Mul(hn::Set(d, taps[0]), hn::LoadU(d, src + j * lanes)));
+  for (uint32_t t = 1; t < kernelLen; ++t) {
+    const float* row = src + t * stride;
+    const Vf wa = hn::Set(d, taps[t]);
+    const Vf wb = hn::Set(d, taps[t - 1]);
+    for (size_t j = 0; j < V; ++j) {
+      const Vf x = hn::LoadU(d, row + j * lanes);
+      a[j] = hn::Add(a[j], hn::Mul(wa, x));
+      b[j] = hn::Add(b[j], hn::Mul(wb, x));
+    }
+  }
+  const float* last = src + kernelLen * stride;
+  for (size_t j = 0; j < V; ++j)
+    b[j] = hn::Add(b[j], hn::Mul(hn::Set(d, taps[kernelLen - 1]), hn::LoadU(d, last + j * lanes)));
+  for (size_t j = 0; j < V; ++j) {
+    hn::StoreU(a[j], d, first + j * lanes);
+    hn::StoreU(b[j], d, second + j * lanes);
+  }
+}
+
+// V vectors of outputs alone: out[i] takes the taps over src[i + k x tapStride].
+template <size_t V>
+HWY_INLINE void TapsBlock(const float* HWY_RESTRICT src, size_t tapStride, const float* HWY_RESTRICT taps,
+                          uint32_t kernelLen, float* HWY_RESTRICT out) {
+  const Df d;
+  const size_t lanes = hn::Lanes(d);
+  Vf a[V];
+  for (size_t j = 0; j < V; ++j) a[j] = hn::Zero(d);
+  for (uint32_t k = 0; k < kernelLen; ++k) {
+    const Vf w = hn::Set(d, taps[k]);
+    for (size_t j = 0; j < V; ++j)
+      a[j] = hn::Add(a[j], hn::Mul(w, hn::LoadU(d, src + k * tapStride + j * lanes)));
+  }
+  for (size_t j = 0; j < V; ++j) hn::StoreU(a[j], d, out + j * lanes);
+}
+
+// Columns [x, x + V lanes) of `rows` output rows; out row r takes input rows r .. r + kernelLen - 1.
+template <size_t V>
+HWY_INLINE void ColumnsBlock(const float* HWY_RESTRICT src, float* HWY_RESTRICT dst, size_t stride,
+                             const float* HWY_RESTRICT taps, uint32_t kernelLen, uint32_t rows, size_t x) {
+  uint32_t r = 0;
+  for (; r + 2 <= rows; r += 2)
+    ColumnsTwoRows<V>(src + r * stride + x, stride, taps, kernelLen, dst + r * stride + x,
+                      dst + (r + 1) * stride + x);
+  if (r < rows) TapsBlock<V>(src + r * stride + x, stride, taps, kernelLen, dst + r * stride + x);
+}
+
+// The vertical pass over `rows` rows of `count` columns: dst row r, column i takes the taps over
+// src rows r .. r + kernelLen - 1 of column i. Both share the row stride.
+void SumColumns(const float* HWY_RESTRICT src, float* HWY_RESTRICT dst, size_t stride,
+                const float* HWY_RESTRICT taps, uint32_t kernelLen, uint32_t rows, uint32_t count) {
+  const Df d;
+  const size_t lanes = hn::Lanes(d);
+  size_t x = 0;
+  if (kernelLen > 0) {
+    for (; x + kColumnVectors * lanes <= count; x += kColumnVectors * lanes)
+      ColumnsBlock<kColumnVectors>(src, dst, stride, taps, kernelLen, rows, x);
+    for (; x + lanes <= count; x += lanes) ColumnsBlock<1>(src, dst, stride, taps, kernelLen, rows, x);
+  }
+  for (uint32_t r = 0; r < rows; ++r)
+    for (size_t i = x; i < count; ++i)
+      dst[r * stride + i] = SumTaps(src + r * stride + i, stride, taps, kernelLen);
+}
+
+// The horizontal pass over one row: dst[i] takes the taps over src[i .. i + kernelLen - 1].
+void SumRow(const float* HWY_RESTRICT src, float* HWY_RESTRICT dst, const float* HWY_RESTRICT taps,
+            uint32_t kernelLen, uint32_t count) {
+  const Df d;
+  const size_t lanes = hn::Lanes(d);
+  size_t x = 0;
+  if (kernelLen > 0) {
+    for (; x + kRowVectors * lanes <= count; x += kRowVectors * lanes)
+      TapsBlock<kRowVectors>(src + x, 1, taps, kernelLen, dst + x);
+    for (; x + lanes <= count; x += lanes) TapsBlock<1>(src + x, 1, taps, kernelLen, dst + x);
+  }
+  for (; x < count; ++x) dst[x] = SumTaps(src + x, 1, taps, kernelLen);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace cpu
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace cpu {
+HWY_EXPORT(SumColumns);
+HWY_EXPORT(SumRow);
+}  // namespace cpu
+
 namespace {
 
-// Columns per strip of the vertical pass: the source rows one strip reads for a band stay in the
-// core's cache while the band's output rows are formed.
-constexpr uint32_t kColumnStrip = 512;
-// Outputs summed side by side in registers, in groups of four: every tap is added to all of
-// them before the next tap.
-constexpr uint32_t kLanes = 16;
-using Float4 = float __attribute__((vector_size(16)));
-
-Float4 load4(const float* p) {
-  Float4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+// Rows per chunk of a band: both passes of a chunk run before the next, so the temp rows the
+// vertical pass writes are still in the core's cache when the horizontal pass reads them.
+constexpr uint32_t kChunkRows = 32;
 
 // Offset of the first tap from the output pixel, as the filter has always computed it.
 uint32_t halfLength(uint32_t kernelLen) {
   return static_cast<uint32_t>(static_cast<int>(std::roundf(static_cast<float>(kernelLen) * 0.5f) - 1.0f));
 }
 
-// out[i] = sum over k of taps[k] x src[k x tapStride + i] for i < count. Each sum starts from +0
-// (so products of -0 still give +0) and adds tap 0 first, each product rounded before the add;
-// the outputs are only grouped in lanes, never the taps.
-void sumTaps(float* out, const float* src, size_t tapStride, const float* taps, uint32_t kernelLen,
-             uint32_t count) {
-  uint32_t i = 0;
-  for (; i + kLanes <= count; i += kLanes) {
-    Float4 acc[kLanes / 4] = {};
-    for (uint32_t k = 0; k < kernelLen; ++k) {
-      const float* s = src + k * tapStride + i;
-      const Float4 weight = {taps[k], taps[k], taps[k], taps[k]};
-      for (uint32_t l = 0; l < kLanes / 4; ++l) acc[l] += weight * load4(s + 4 * l);
-    }
-    std::memcpy(out + i, acc, sizeof acc);
-  }
-  for (; i < count; ++i) {
-    float acc = 0.0f;
-    for (uint32_t k = 0; k < kernelLen; ++k) acc += taps[k] * src[k * tapStride + i];
-    out[i] = acc;
-  }
+uint32_t columnsOf(const OfxRectI& rect) {
+  return rect.x2 > rect.x1 ? static_cast<uint32_t>(rect.x2 - rect.x1) : 0;
+}
+
+// The vertical pass of one channel over rows y1 .. y2 - 1 of the rectangle's columns.
+void columnsOfChannel(const PlanarPixel& dst, const PlanarPixel& src, int c, const OfxRectI& rect,
+                      uint32_t y1, uint32_t y2, const ChannelTaps& kernels) {
+  const uint32_t count = columnsOf(rect);
+  if (y1 >= y2 || count == 0) return;
+  const uint32_t width = static_cast<uint32_t>(src.width);
+  const uint32_t start = src.indexOf(static_cast<uint32_t>(rect.x1), y1);
+  // Row y - h; the unsigned index wraps back into range since the border holds h rows.
+  const uint32_t firstTap = start - halfLength(kernels.length) * width;
+  HWY_DYNAMIC_DISPATCH(cpu::SumColumns)
+  (src.cpuPlane(c) + firstTap, dst.cpuPlane(c) + start, width, kernels.taps[c], kernels.length, y2 - y1,
+   count);
+}
+
+// The horizontal pass of one channel over row y of the rectangle's columns.
+void rowOfChannel(const PlanarPixel& dst, const PlanarPixel& src, int c, const OfxRectI& rect, uint32_t y,
+                  const ChannelTaps& kernels) {
+  const uint32_t start = src.indexOf(static_cast<uint32_t>(rect.x1), y);
+  HWY_DYNAMIC_DISPATCH(cpu::SumRow)
+  (src.cpuPlane(c) + start - halfLength(kernels.length), dst.cpuPlane(c) + start, kernels.taps[c],
+   kernels.length, columnsOf(rect));
 }
 
 }  // namespace
@@ -62,44 +183,53 @@ OwnedTaps::OwnedTaps(const ChannelTaps& view) : length_(view.length) {
 void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
                      const ChannelTaps& kernels) {
   const FlushDenormals flush;
-  const uint32_t kernelLen = kernels.length;
-  const uint32_t h = halfLength(kernelLen);
-  const uint32_t width = static_cast<uint32_t>(src.width);
-  const uint32_t x1 = static_cast<uint32_t>(rect.x1);
-  const uint32_t x2 = static_cast<uint32_t>(rect.x2);
-  for (int c = 0; c < 3; ++c) {
-    for (uint32_t xs = x1; xs < x2; xs += kColumnStrip) {
-      const uint32_t count = std::min(kColumnStrip, x2 - xs);
-      for (uint32_t y = static_cast<uint32_t>(rect.y1); y < static_cast<uint32_t>(rect.y2); ++y) {
-        const uint32_t start = src.indexOf(xs, y);
-        // Row y - h; the unsigned index wraps back into range since the border holds h rows.
-        const uint32_t firstTap = start - h * width;
-        sumTaps(dst.cpuPlane(c) + start, src.cpuPlane(c) + firstTap, width, kernels.taps[c], kernelLen,
-                count);
-      }
-    }
-  }
+  for (int c = 0; c < 3; ++c)
+    columnsOfChannel(dst, src, c, rect, static_cast<uint32_t>(rect.y1), static_cast<uint32_t>(rect.y2),
+                     kernels);
 }
 
 void convolveRows(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
                   const ChannelTaps& kernels) {
-  const FlushDenormals flush;
-  const uint32_t kernelLen = kernels.length;
-  const uint32_t h = halfLength(kernelLen);
-  const uint32_t x1 = static_cast<uint32_t>(rect.x1);
-  const uint32_t x2 = static_cast<uint32_t>(rect.x2);
-  const uint32_t count = x2 > x1 ? x2 - x1 : 0;
-  for (int c = 0; c < 3; ++c) {
+  convolveRowsThen(dst, src, rect, kernels, nullptr);
+}
+
+void convolveRowsThen(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
+                      const ChannelTaps& kernels, const RowFinish& finish) {
+  if (columnsOf(rect) == 0) return;
+  for (int c = 0; c < 3; ++c)
     for (uint32_t y = static_cast<uint32_t>(rect.y1); y < static_cast<uint32_t>(rect.y2); ++y) {
-      const uint32_t start = src.indexOf(x1, y);
-      const uint32_t firstTap = start - h;
-      sumTaps(dst.cpuPlane(c) + start, src.cpuPlane(c) + firstTap, 1, kernels.taps[c], kernelLen, count);
+      {
+        const FlushDenormals flush;
+        rowOfChannel(dst, src, c, rect, y, kernels);
+      }
+      if (finish) finish(c, src.indexOf(static_cast<uint32_t>(rect.x1), y), columnsOf(rect));
     }
-  }
+}
+
+void filterBandThen(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,
+                    const OfxRectI& rect, const ChannelTaps& kernels, const RowFinish& finish) {
+  if (columnsOf(rect) == 0) return;
+  for (int c = 0; c < 3; ++c)
+    for (uint32_t y1 = static_cast<uint32_t>(rect.y1); y1 < static_cast<uint32_t>(rect.y2);
+         y1 += kChunkRows) {
+      const uint32_t y2 = std::min(y1 + kChunkRows, static_cast<uint32_t>(rect.y2));
+      {
+        const FlushDenormals flush;
+        columnsOfChannel(temp, input, c, rect, y1, y2, kernels);
+      }
+      for (uint32_t y = y1; y < y2; ++y) {
+        {
+          const FlushDenormals flush;
+          rowOfChannel(output, temp, c, rect, y, kernels);
+        }
+        if (finish) finish(c, input.indexOf(static_cast<uint32_t>(rect.x1), y), columnsOf(rect));
+      }
+    }
 }
 
 void filterBand(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,
                 const OfxRectI& rect, const ChannelTaps& kernels) {
-  convolveColumns(temp, input, rect, kernels);
-  convolveRows(output, temp, rect, kernels);
+  filterBandThen(output, temp, input, rect, kernels, nullptr);
 }
+
+#endif  // HWY_ONCE

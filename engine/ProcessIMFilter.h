@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "PlanarPixel.h"
@@ -43,7 +44,20 @@ void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRe
 void convolveRows(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
                   const ChannelTaps& kernels);
 
+// What a stage does with a row once the horizontal pass has stored it: (channel, element index of
+// the row's first pixel, its pixel count). It runs in the thread's own floating-point mode, outside
+// the flushing of subnormals around the tap loops, while the row is still in cache.
+using RowFinish = std::function<void(int channel, uint32_t start, uint32_t count)>;
+
+// convolveRows, each row of each plane handed to finish (when set) once stored.
+void convolveRowsThen(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
+                      const ChannelTaps& kernels, const RowFinish& finish);
+
 // Both passes over one band: input into temp along the columns, then temp into output along the
-// rows. Safe only when nothing writes input while the stage runs.
+// rows, a few rows at a time so that temp's rows are read back from the cache; each output row is
+// handed to finish (when set) once stored. Safe only when nothing writes input while the stage
+// runs.
+void filterBandThen(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,
+                    const OfxRectI& rect, const ChannelTaps& kernels, const RowFinish& finish);
 void filterBand(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,
                 const OfxRectI& rect, const ChannelTaps& kernels);

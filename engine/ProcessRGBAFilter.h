@@ -22,6 +22,8 @@ class ProcessRGBAFilter : public OFX::ImageProcessor {
 
   // The horizontal pass reads temp's border columns: the input's edge pixels.
   void preProcess() override;
+  // Both filter passes, each filtered row blended with the input while in cache: mix 1 keeps the
+  // filtered values, mix 0 takes the input instead without filtering, any other amount mixes them.
   void multiThreadProcessImages(OfxRectI window) override;
   // The stage that follows filters the output: its border repeats the edges.
   void postProcess() override;
@@ -30,7 +32,3 @@ class ProcessRGBAFilter : public OFX::ImageProcessor {
   const Values values_;
   const OwnedTaps kernels_;
 };
-
-// The blend that ends a detail filter band once output holds the filtered values: mix 1 keeps
-// them, mix 0 takes the input instead, and any other amount mixes input and output.
-void blendFilteredBand(const PlanarPixel& output, const PlanarPixel& input, const OfxRectI& band, float mix);

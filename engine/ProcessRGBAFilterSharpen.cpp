@@ -1,8 +1,8 @@
 #include "ProcessRGBAFilterSharpen.h"
 
+#include "BorderShares.h"
 #include "DetailMath.h"
-#include "LutLookup.h"
-#include "ProcessRGBAFilter.h"
+#include "cpu/RowLookups.h"
 
 ProcessRGBAFilterSharpen::ProcessRGBAFilterSharpen(OFX::ImageEffect& effect, const Values& values)
     : OFX::ImageProcessor(effect), values_(values), kernels_(values.kernels) {}
@@ -11,22 +11,19 @@ ProcessRGBAFilterSharpen::~ProcessRGBAFilterSharpen() = default;
 
 void ProcessRGBAFilterSharpen::preProcess() {
   if (!cpuPathSelected()) return;
+  const PlanarPixel& input = values_.input;
   if (!values_.inputLut->bypass) {
-    forEachBand([this](const OfxRectI& band) { convertInputShare(band); });
-    values_.input.extendEdges();
+    forEachRowShare(input.imageHeight(), [this](int first, int end) { convertInputRows(first, end); });
+    extendEdgesOnWorkers(*this, input);
   }
-  values_.temp.fillBorderColumns(values_.input);
+  fillBorderColumnsOnWorkers(*this, values_.temp, input);
 }
 
 // The conversion covers the whole image, not only the render window: the window's bands merely
-// share its rows out among the workers, in proportion.
-void ProcessRGBAFilterSharpen::convertInputShare(const OfxRectI& band) const {
+// share its rows out among the workers.
+void ProcessRGBAFilterSharpen::convertInputRows(int first, int end) const {
   const PlanarPixel& input = values_.input;
-  const int64_t windowRows = _renderWindow.y2 - _renderWindow.y1;
-  const int64_t imageRows = input.imageHeight();
-  const OfxRectI rows{0, static_cast<int>((band.y1 - _renderWindow.y1) * imageRows / windowRows),
-                      input.imageWidth(),
-                      static_cast<int>((band.y2 - _renderWindow.y1) * imageRows / windowRows)};
+  const OfxRectI rows{0, first, input.imageWidth(), end};
   const float* table = values_.inputLut->table.data();
   if (!values_.inputLut->isLinRange) {
     input.applyLut(rows, table);
@@ -34,29 +31,34 @@ void ProcessRGBAFilterSharpen::convertInputShare(const OfxRectI& band) const {
   }
   forEachRectRow(input, rows, [&](int c, uint32_t start, uint32_t count) {
     float* row = input.cpuPlane(c) + start;
-    for (uint32_t x = 0; x < count; ++x) row[x] = pixelmath::lookupLinRangeCpu(table, row[x]);
+    cpu::lookupLinRangeRow(row, row, count, table);
   });
 }
 
 void ProcessRGBAFilterSharpen::multiThreadProcessImages(OfxRectI window) {
   const OfxRectI band = bufferRect(window, values_.srcBounds);
-  if (values_.mix != 0.0f) {
-    filterBand(values_.output, values_.temp, values_.input, band, kernels_.view());
-    unsharpBand(band);
+  if (values_.mix == 0.0f) {
+    // Without filtering the output is the input, decoded.
+    forEachRectRow(values_.output, band, [this](int c, uint32_t start, uint32_t count) {
+      cpu::lookupCodeIndexedRow(values_.input.cpuPlane(c) + start, values_.output.cpuPlane(c) + start, count,
+                                values_.decodeLogLUT);
+    });
+    return;
   }
-  blendFilteredBand(values_.output, values_.input, band, values_.mix);
-  values_.output.applyLut(band, values_.decodeLogLUT);
+  filterBandThen(values_.output, values_.temp, values_.input, band, kernels_.view(),
+                 [this](int c, uint32_t start, uint32_t count) { finishRow(c, start, count); });
 }
 
 void ProcessRGBAFilterSharpen::postProcess() {
-  if (cpuPathSelected()) values_.output.extendEdges();
+  if (cpuPathSelected()) extendEdgesOnWorkers(*this, values_.output);
 }
 
-void ProcessRGBAFilterSharpen::unsharpBand(const OfxRectI& band) const {
-  forEachRectRow(values_.output, band, [&](int c, uint32_t start, uint32_t count) {
-    float* blurred = values_.output.cpuPlane(c) + start;
-    const float* in = values_.input.cpuPlane(c) + start;
-    const float scalar = values_.detailSharpScalar[c];
-    for (uint32_t x = 0; x < count; ++x) blurred[x] = pixelmath::unsharp(in[x], blurred[x], scalar);
-  });
+// The unsharp mask of the input and its blur, blended by the amount unless it is 1, decoded.
+void ProcessRGBAFilterSharpen::finishRow(int c, uint32_t start, uint32_t count) const {
+  float* out = values_.output.cpuPlane(c) + start;
+  const float* in = values_.input.cpuPlane(c) + start;
+  const float scalar = values_.detailSharpScalar[c];
+  for (uint32_t x = 0; x < count; ++x) out[x] = pixelmath::unsharp(in[x], out[x], scalar);
+  if (values_.mix != 1.0f) mixRow(out, in, count, values_.mix);
+  cpu::lookupCodeIndexedRow(out, out, count, values_.decodeLogLUT);
 }

@@ -28,13 +28,15 @@ class ProcessRGBAFilterSharpen : public OFX::ImageProcessor {
   // Converts the whole input before any band filters it, since every band's vertical pass reads
   // rows of its neighbours; then fills the borders the passes read from the converted input.
   void preProcess() override;
+  // Both filter passes, each filtered row finished while in cache (finishRow); with mix 0 the
+  // decoded input, unfiltered.
   void multiThreadProcessImages(OfxRectI window) override;
   // The detail blur filters the output next: its border repeats the edges.
   void postProcess() override;
 
  private:
-  void convertInputShare(const OfxRectI& band) const;
-  void unsharpBand(const OfxRectI& band) const;
+  void convertInputRows(int first, int end) const;
+  void finishRow(int c, uint32_t start, uint32_t count) const;
 
   const Values values_;
   const OwnedTaps kernels_;

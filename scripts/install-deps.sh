@@ -2,7 +2,7 @@
 # Installs what building, testing and the demo need on a fresh Debian 12 machine (as root).
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
-packages=(cmake g++ make python3 libgtest-dev libbenchmark-dev libopenexr-dev libpng-dev
+packages=(cmake g++ make python3 libgtest-dev libbenchmark-dev libhwy-dev libopenexr-dev libpng-dev
           opencl-headers ocl-icd-opencl-dev pocl-opencl-icd clinfo)
 missing=()
 for p in "${packages[@]}"; do

@@ -55,6 +55,19 @@ void ImageProcessor::forEachBand(const std::function<void(const OfxRectI&)>& fn)
   runner.multiThread(cpuWorkerCount());
 }
 
+void ImageProcessor::forEachRowShare(int rows, const std::function<void(int, int)>& fn) {
+  const int64_t windowRows = int64_t{_renderWindow.y2} - _renderWindow.y1;
+  if (windowRows <= 0 || rows <= 0) {
+    fn(0, rows);
+    return;
+  }
+  forEachBand([&](const OfxRectI& band) {
+    const int first = static_cast<int>((band.y1 - _renderWindow.y1) * int64_t{rows} / windowRows);
+    const int end = static_cast<int>((band.y2 - _renderWindow.y1) * int64_t{rows} / windowRows);
+    if (first < end) fn(first, end);
+  });
+}
+
 void ImageProcessor::process() {
   // A destination image, when one is set, must hold the whole window.
   if (_dstImg && !rectContains(_dstImg->getBounds(), _renderWindow)) return;

@@ -37,6 +37,10 @@ class ImageProcessor : public MultiThread::Processor {
   // Band of rows of worker threadId: ceil(height / nThreads) rows from threadId times that.
   OfxRectI bandOf(unsigned int threadId, unsigned int nThreads) const;
   bool cpuPathSelected() const { return _backend == Backend::CPU; }
+  // Runs fn(firstRow, endRow) on the same workers over shares of `rows` rows, each in proportion
+  // to its band: work on whole buffers that the render window's bands divide among them. Without
+  // rows in the window, or in the buffer, fn runs once on the calling thread for all the rows.
+  void forEachRowShare(int rows, const std::function<void(int firstRow, int endRow)>& fn);
 
  protected:
   // Runs fn over the bands of the CPU path, on the same workers; returns when all are done.
