@@ -1,5 +1,5 @@
 // CPU paths of the grain stages, the gate weave and the print look on full frames, on the
-// in-process host with 16 workers.
+// in-process host with 1 and with 16 workers.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr unsigned kWorkers = 16;
 constexpr int kPlanarBorder = 48;
 constexpr unsigned kGrainTaps = 15;
 
@@ -31,7 +30,8 @@ void fillRandom(const PlanarPixel& buffer, uint32_t seed) {
 
 struct PlanarFrame {
   explicit PlanarFrame(const benchmark::State& state)
-      : host(kWorkers), bounds{0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1))} {
+      : host(static_cast<unsigned>(state.range(2))),
+        bounds{0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1))} {
     for (auto* buffer : {&b, &c, &d}) {
       *buffer = PlanarPixelCPU::create(host.effect(), bounds.x2, bounds.y2, kPlanarBorder);
       fillRandom(**buffer, 7);
@@ -44,7 +44,11 @@ struct PlanarFrame {
 };
 
 void frameSizes(benchmark::internal::Benchmark* bench) {
-  bench->Args({4608, 3164})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+  bench->ArgNames({"w", "h", "threads"})
+      ->ArgsProduct({{4608}, {3164}, {1, 16}})
+      ->ArgsProduct({{1920}, {1080}, {1, 16}})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
 }
 
 void BM_DrivingNoise(benchmark::State& state) {
@@ -104,7 +108,7 @@ void BM_PixelInterpolate(benchmark::State& state) {
 BENCHMARK(BM_PixelInterpolate)->Apply(frameSizes);
 
 void BM_PrintLook(benchmark::State& state) {
-  InProcessHost host(kWorkers);
+  InProcessHost host(static_cast<unsigned>(state.range(2)));
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   testhost::Image output(width, height);
   std::mt19937 rng(3);

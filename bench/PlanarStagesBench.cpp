@@ -1,5 +1,5 @@
 // CPU paths of the planar conversions, the detail filters and the halation gain on full frames,
-// on the in-process host with 16 workers.
+// on the in-process host with 1 and with 16 workers.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr unsigned kThreads = 16;
 constexpr uint16_t kDetailKernelLength = 97;
 constexpr uint16_t kHalationKernelLength = 25;
 constexpr int kBorder = kDetailKernelLength / 2;
@@ -39,7 +38,7 @@ std::vector<float> rampTable(size_t entries) {
 // One render's worth of buffers and images for a frame of the benchmark's size.
 struct Frame {
   explicit Frame(const benchmark::State& state)
-      : host(kThreads),
+      : host(static_cast<unsigned>(state.range(2))),
         width(static_cast<int>(state.range(0))),
         height(static_cast<int>(state.range(1))),
         bounds{0, 0, width, height},
@@ -66,7 +65,11 @@ struct Frame {
 };
 
 void frameSizes(benchmark::internal::Benchmark* bench) {
-  bench->Args({4608, 3164})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+  bench->ArgNames({"w", "h", "threads"})
+      ->ArgsProduct({{4608}, {3164}, {1, 16}})
+      ->ArgsProduct({{1920}, {1080}, {1, 16}})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
 }
 
 void BM_ConvertToPlanar(benchmark::State& state) {
@@ -115,7 +118,7 @@ BENCHMARK(BM_RGBAFilterSharpen)->Apply(frameSizes);
 
 void BM_RGBAFilterBlur(benchmark::State& state) {
   Frame frame(state);
-  const uint16_t length = static_cast<uint16_t>(state.range(2));
+  const uint16_t length = static_cast<uint16_t>(state.range(3));
   const ChannelKernels kernels = taps(length);
   for (auto _ : state) {
     ProcessRGBAFilter stage(frame.host.effect(), {.kernels = tapsOf(kernels, length),
@@ -129,10 +132,9 @@ void BM_RGBAFilterBlur(benchmark::State& state) {
   state.SetLabel(length == kDetailKernelLength ? "detail blur" : "halation blur");
 }
 BENCHMARK(BM_RGBAFilterBlur)
-    ->Args({4608, 3164, kDetailKernelLength})
-    ->Args({4608, 3164, kHalationKernelLength})
-    ->Args({1920, 1080, kDetailKernelLength})
-    ->Args({1920, 1080, kHalationKernelLength})
+    ->ArgNames({"w", "h", "threads", "taps"})
+    ->ArgsProduct({{4608}, {3164}, {1, 16}, {kDetailKernelLength, kHalationKernelLength}})
+    ->ArgsProduct({{1920}, {1080}, {1, 16}, {kDetailKernelLength, kHalationKernelLength}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -5,13 +5,176 @@
 #include "PrintLookMath.h"
 #include "StageRows.h"
 
-using namespace pixelmath;
+// Highway compiles what follows once for each instruction set; foreach_target.h comes first.
+// clang-format off
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "Process3DLUT.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+// clang-format on
+#include "cpu/LaneMath-inl.h"
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace cpu {
+namespace HWY_NAMESPACE {
+
+struct Rgb {
+  Vf r, g, b;
+};
+
+HWY_INLINE Vf ClampUnitNanZero(Vf v) {
+  const Df d;
+  return SelectLess(SelectGreater(v, hn::Zero(d)), hn::Set(d, 1.0f));
+}
+
+HWY_INLINE Vi CapIndex(Vi i, int n) {
+  const Di di;
+  const Vi last = hn::Set(di, n - 1);
+  return hn::IfThenElse(hn::Lt(i, last), i, last);
+}
+
+// Where a table entry's three floats start: 3 x its grid index.
+HWY_INLINE Vi EntryOf(Vi r, Vi g, Vi b, int n) {
+  const Di di;
+  const Vi size = hn::Set(di, n);
+  const Vi grid =
+      hn::Add(hn::Mul(hn::Add(hn::Mul(CapIndex(r, n), size), CapIndex(g, n)), size), CapIndex(b, n));
+  return hn::Mul(grid, hn::Set(di, 3));
+}
+
+HWY_INLINE Vi Plus(Vi i, hn::Mask<Df> offset) {
+  const Di di;
+  return hn::Add(i, hn::IfThenElseZero(hn::RebindMask(di, offset), hn::Set(di, 1)));
+}
+
+HWY_INLINE Vf TetraBlend(Vf w0, Vf w1, Vf w2, Vf w3, Vf l0, Vf l1, Vf l2, Vf l3) {
+  return FusedMulAdd(w0, l0, FusedMulAdd(w1, l1, FusedMulAdd(w2, l2, hn::Mul(w3, l3))));
+}
+
+// pixelmath::tetrahedralLookup in every lane, step by step.
+HWY_INLINE Rgb TetrahedralLookup(const Rgb& in, const float* HWY_RESTRICT lut, int n) {
+  const Df d;
+  const Di di;
+  const Vf r = ClampUnitNanZero(in.r);
+  const Vf g = ClampUnitNanZero(in.g);
+  const Vf b = ClampUnitNanZero(in.b);
+  const Vf s = hn::Set(d, static_cast<float>(n - 1));
+  const Vi cir = hn::ConvertTo(di, hn::Mul(r, s));
+  const Vi cig = hn::ConvertTo(di, hn::Mul(g, s));
+  const Vi cib = hn::ConvertTo(di, hn::Mul(b, s));
+  const Vf fr = FusedMulAdd(r, s, hn::Neg(hn::ConvertTo(d, cir)));
+  const Vf fg = FusedMulAdd(g, s, hn::Neg(hn::ConvertTo(d, cig)));
+  const Vf fb = FusedMulAdd(b, s, hn::Neg(hn::ConvertTo(d, cib)));
+
+  const auto crg = hn::Gt(fr, fg);
+  const auto cgb = hn::Gt(fg, fb);
+  const auto crb = hn::Gt(fr, fb);
+  const auto cbr = hn::Gt(fb, fr);
+  const auto cbg = hn::Gt(fb, fg);
+  const auto i0 = hn::And(crg, hn::Or(cgb, crb));
+  const auto i1 = hn::AndNot(crg, hn::Not(cbg));
+  const auto i2 = hn::Not(hn::Or(i0, i1));
+  const auto i3 = hn::Or(crg, hn::Not(hn::Or(cbg, cbr)));
+  const auto i4 = hn::Or(hn::Not(crg), cgb);
+  const auto i5 = hn::Not(hn::And(i3, i4));
+
+  const Vf fmx = SelectGreater(SelectGreater(fr, fg), fb);
+  const Vf fmn = SelectLess(SelectLess(fr, fg), fb);
+  const Vf fmd = hn::Sub(hn::Sub(hn::Add(hn::Add(fr, fg), fb), fmx), fmn);
+  const Vf w0 = hn::Sub(hn::Set(d, 1.0f), fmx);
+  const Vf w1 = hn::Sub(fmx, fmd);
+  const Vf w2 = hn::Sub(fmd, fmn);
+  const Vf w3 = fmn;
+
+  const Vi one = hn::Set(di, 1);
+  const Vi e0 = EntryOf(cir, cig, cib, n);
+  const Vi e1 = EntryOf(Plus(cir, i0), Plus(cig, i1), Plus(cib, i2), n);
+  const Vi e2 = EntryOf(Plus(cir, i3), Plus(cig, i4), Plus(cib, i5), n);
+  const Vi e3 = EntryOf(hn::Add(cir, one), hn::Add(cig, one), hn::Add(cib, one), n);
+  Rgb out;
+  Vf* channels[3] = {&out.r, &out.g, &out.b};
+  for (int c = 0; c < 3; ++c)
+    *channels[c] =
+        TetraBlend(w0, w1, w2, w3, hn::GatherIndex(d, lut + c, e0), hn::GatherIndex(d, lut + c, e1),
+                   hn::GatherIndex(d, lut + c, e2), hn::GatherIndex(d, lut + c, e3));
+  return out;
+}
+
+// The input table on R, G and B of count RGBA pixels; alpha is stored back as it was.
+void InputTableRow(float* HWY_RESTRICT pixels, uint32_t count, const float* HWY_RESTRICT table) {
+  const Df d;
+  const size_t lanes = hn::Lanes(d);
+  uint32_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    Vf r, g, b, a;
+    hn::LoadInterleaved4(d, pixels + 4 * i, r, g, b, a);
+    hn::StoreInterleaved4(LookupCodeIndexedCpu(table, r), LookupCodeIndexedCpu(table, g),
+                          LookupCodeIndexedCpu(table, b), a, d, pixels + 4 * i);
+  }
+  for (float* p = pixels + 4 * i; i < count; ++i, p += 4)
+    for (int c = 0; c < 3; ++c) p[c] = pixelmath::lookupCodeIndexedCpu(table, p[c]);
+}
+
+// The look of count RGBA pixels blended into them by the amount, then the output table (none,
+// lin-range or code-indexed); alpha is stored back as it was.
+void GradeRow(float* HWY_RESTRICT pixels, uint32_t count, const PrintLookGrade& grade) {
+  const Df d;
+  const size_t lanes = hn::Lanes(d);
+  const Vf keep = hn::Set(d, grade.keep);
+  const Vf amount = hn::Set(d, grade.amount);
+  const auto output = [&grade](Vf v) {
+    if (grade.output == PrintLookOutput::LinRange) return LookupLinRangeCpu(grade.outputTable, v);
+    if (grade.output == PrintLookOutput::CodeIndexed) return LookupCodeIndexedCpu(grade.outputTable, v);
+    return v;
+  };
+  uint32_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    Rgb p;
+    Vf a;
+    hn::LoadInterleaved4(d, pixels + 4 * i, p.r, p.g, p.b, a);
+    const Rgb look = TetrahedralLookup(p, grade.lut, grade.lutSize);
+    hn::StoreInterleaved4(output(hn::Add(hn::Mul(keep, p.r), hn::Mul(amount, look.r))),
+                          output(hn::Add(hn::Mul(keep, p.g), hn::Mul(amount, look.g))),
+                          output(hn::Add(hn::Mul(keep, p.b), hn::Mul(amount, look.b))), a, d, pixels + 4 * i);
+  }
+  for (float* p = pixels + 4 * i; i < count; ++i, p += 4) {
+    const pixelmath::float3 look = pixelmath::tetrahedralLookup({p[0], p[1], p[2]}, grade.lut, grade.lutSize);
+    const float blended[3] = {pixelmath::blendMix(p[0], look.x, grade.keep, grade.amount),
+                              pixelmath::blendMix(p[1], look.y, grade.keep, grade.amount),
+                              pixelmath::blendMix(p[2], look.z, grade.keep, grade.amount)};
+    for (int c = 0; c < 3; ++c) {
+      if (grade.output == PrintLookOutput::LinRange)
+        p[c] = pixelmath::lookupLinRangeCpu(grade.outputTable, blended[c]);
+      else if (grade.output == PrintLookOutput::CodeIndexed)
+        p[c] = pixelmath::lookupCodeIndexedCpu(grade.outputTable, blended[c]);
+      else
+        p[c] = blended[c];
+    }
+  }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace cpu
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace cpu {
+HWY_EXPORT(InputTableRow);
+HWY_EXPORT(GradeRow);
+}  // namespace cpu
 
 namespace {
 
 size_t tableFloats(int lutSize) {
   const size_t n = static_cast<size_t>(lutSize > 0 ? lutSize : 0);
   return n * n * n * 3;
+}
+
+// The choice among no output table, lin-range and code-indexed, from the table's flags.
+PrintLookOutput outputOf(const Lut1D& table) {
+  if (table.bypass) return PrintLookOutput::None;
+  return table.isLinRange ? PrintLookOutput::LinRange : PrintLookOutput::CodeIndexed;
 }
 
 }  // namespace
@@ -30,47 +193,23 @@ void Process3DLUT::forEachImageRow(const OfxRectI& window, Fn&& fn) const {
   forEachRowUntilAbort(_effect, window.y1, window.y2, [&](int y) {
     // The host keeps the render window inside the image; a row it cannot address is skipped.
     auto* pixels = static_cast<float*>(values_.dstImage->getPixelAddress(window.x1, y));
-    if (pixels) fn(pixels, count);
+    if (pixels) fn(pixels, static_cast<uint32_t>(count));
   });
 }
 
-void Process3DLUT::applyInputTable(const OfxRectI& window) const {
-  // Code-indexed whatever the table's own flag says.
-  const float* table = values_.lut1din->table.data();
-  forEachImageRow(window, [table](float* p, int count) {
-    for (int i = 0; i < count; ++i, p += 4) {
-      p[0] = lookupCodeIndexedCpu(table, p[0]);
-      p[1] = lookupCodeIndexedCpu(table, p[1]);
-      p[2] = lookupCodeIndexedCpu(table, p[2]);
-    }
-  });
-}
-
-template <typename OutputLookup>
-void Process3DLUT::grade(const OfxRectI& window, OutputLookup output) const {
-  const float* lut = lut3d_.data();
-  const int n = values_.lutSize;
-  const float amount = values_.mix;
-  const float keep = 1.0f - amount;
-  forEachImageRow(window, [&](float* p, int count) {
-    for (int i = 0; i < count; ++i, p += 4) {
-      const float3 look = tetrahedralLookup(float3{p[0], p[1], p[2]}, lut, n);
-      p[0] = output(blendMix(p[0], look.x, keep, amount));
-      p[1] = output(blendMix(p[1], look.y, keep, amount));
-      p[2] = output(blendMix(p[2], look.z, keep, amount));
-    }
-  });
-}
-
+// The input table is code-indexed whatever its own flag says.
 void Process3DLUT::multiThreadProcessImages(OfxRectI window) {
   const Lut1D& input = *values_.lut1din;
   const Lut1D& output = *values_.lut1d;
-  if (!input.bypass) applyInputTable(window);
-  const float* table = output.table.data();
-  if (output.bypass)
-    grade(window, [](float v) { return v; });
-  else if (output.isLinRange)
-    grade(window, [table](float v) { return lookupLinRangeCpu(table, v); });
-  else
-    grade(window, [table](float v) { return lookupCodeIndexedCpu(table, v); });
+  if (!input.bypass)
+    forEachImageRow(window, [&input](float* pixels, uint32_t count) {
+      HWY_DYNAMIC_DISPATCH(cpu::InputTableRow)(pixels, count, input.table.data());
+    });
+  const PrintLookGrade grade{lut3d_.data(), values_.lutSize,  1.0f - values_.mix,
+                             values_.mix,   outputOf(output), output.table.data()};
+  forEachImageRow(window, [&grade](float* pixels, uint32_t count) {
+    HWY_DYNAMIC_DISPATCH(cpu::GradeRow)(pixels, count, grade);
+  });
 }
+
+#endif  // HWY_ONCE

@@ -7,6 +7,19 @@
 #include "Lut1D.h"
 #include "ofxsProcessing.h"
 
+enum class PrintLookOutput { None, LinRange, CodeIndexed };
+
+// What grading a row needs: the 3D table, the blend's two weights (keep = 1 - amount, formed once)
+// and the output table with its rule.
+struct PrintLookGrade {
+  const float* lut;
+  int lutSize;
+  float keep;
+  float amount;
+  PrintLookOutput output;
+  const float* outputTable;
+};
+
 class Process3DLUT : public OFX::ImageProcessor {
  public:
   // The 3D table is copied; the 1D tables and the image must outlive the stage, and a bypass
@@ -30,9 +43,6 @@ class Process3DLUT : public OFX::ImageProcessor {
   // and stops at the first row start at which the host reports an abort.
   template <typename Fn>
   void forEachImageRow(const OfxRectI& window, Fn&& fn) const;
-  void applyInputTable(const OfxRectI& window) const;
-  template <typename OutputLookup>
-  void grade(const OfxRectI& window, OutputLookup output) const;
 
   const Values values_;
   const std::vector<float> lut3d_;

@@ -1,9 +1,134 @@
 #include "ProcessDrivingNoise.h"
 
+#include <algorithm>
+
 #include "BorderShares.h"
 #include "GrainMath.h"
 
-using namespace pixelmath;
+// Highway compiles what follows once for each instruction set; foreach_target.h comes first.
+// clang-format off
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ProcessDrivingNoise.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+// clang-format on
+#include "cpu/LaneMath-inl.h"
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace cpu {
+namespace HWY_NAMESPACE {
+
+// Pixels of a row taken at a time, so that their segment indexes and line terms stay in cache.
+constexpr uint32_t kRun = 512;
+
+// Vectors searched side by side: each bisection step waits for a gather, so several independent
+// searches keep the processor busy.
+constexpr size_t kSearches = 4;
+
+// pixelmath::findNearestNeighbourIndex in every lane of kSearches vectors: the same bisection steps
+// and comparisons, the step back only where the scan could have gone on (inside the axis), and the
+// answers below and above the axis as the function's early returns give them.
+HWY_INLINE void FindNearestNeighbourIndexes(const Vf (&v)[kSearches], const float* HWY_RESTRICT domain,
+                                            int size, Vi (&index)[kSearches]) {
+  const Df d;
+  const Di di;
+  for (Vi& base : index) base = hn::Zero(di);
+  for (int span = size; span > 1;) {
+    const int step = span >> 1;
+    for (size_t s = 0; s < kSearches; ++s) {
+      const Vi candidate = hn::Add(index[s], hn::Set(di, step));
+      const auto notAbove = hn::RebindMask(di, hn::Le(hn::GatherIndex(d, domain, candidate), v[s]));
+      index[s] = hn::IfThenElse(notAbove, candidate, index[s]);
+    }
+    span -= step;
+  }
+  for (size_t s = 0; s < kSearches; ++s) {
+    const auto below = hn::Not(hn::Ge(v[s], hn::Set(d, domain[0])));
+    const auto above = hn::Gt(v[s], hn::Set(d, domain[size - 1]));
+    const auto inside = hn::RebindMask(di, hn::AndNot(above, hn::Not(below)));
+    Vi base = index[s];
+    for (;;) {
+      const Vi previous = hn::Max(hn::Sub(base, hn::Set(di, 1)), hn::Zero(di));
+      const auto alike = hn::RebindMask(di, hn::Eq(hn::Sub(v[s], hn::GatherIndex(d, domain, previous)),
+                                                   hn::Sub(v[s], hn::GatherIndex(d, domain, base))));
+      const auto back = hn::And(hn::And(inside, hn::Gt(base, hn::Zero(di))), alike);
+      if (hn::AllFalse(di, back)) break;
+      base = hn::IfThenElse(back, previous, base);
+    }
+    base = hn::IfThenElse(hn::RebindMask(di, above), hn::Set(di, size - 1), base);
+    index[s] = hn::IfThenElse(hn::RebindMask(di, below), hn::Zero(di), base);
+  }
+}
+
+// The grain curve's segment of each driving value: its slope and intercept.
+void SegmentsOf(const float* HWY_RESTRICT in, uint32_t count, const GrainCurve& curve,
+                float* HWY_RESTRICT slope, float* HWY_RESTRICT intercept) {
+  const Df d;
+  const size_t lanes = hn::Lanes(d);
+  uint32_t x = 0;
+  for (; x + kSearches * lanes <= count; x += kSearches * lanes) {
+    Vf v[kSearches];
+    Vi index[kSearches];
+    for (size_t s = 0; s < kSearches; ++s) v[s] = hn::LoadU(d, in + x + s * lanes);
+    FindNearestNeighbourIndexes(v, curve.domain, curve.size, index);
+    for (size_t s = 0; s < kSearches; ++s) {
+      hn::StoreU(hn::GatherIndex(d, curve.slope, index[s]), d, slope + x + s * lanes);
+      hn::StoreU(hn::GatherIndex(d, curve.intercept, index[s]), d, intercept + x + s * lanes);
+    }
+  }
+  for (; x < count; ++x) {
+    const int i = pixelmath::findNearestNeighbourIndex(in[x], curve.domain, curve.size);
+    slope[x] = curve.slope[i];
+    intercept[x] = curve.intercept[i];
+  }
+}
+
+// Each pixel's random number times the grain curve's value at its driving value.
+HWY_NOINLINE void ScaleNoise(const float* HWY_RESTRICT in, const float* HWY_RESTRICT slope,
+                             const float* HWY_RESTRICT intercept, float* HWY_RESTRICT out, uint32_t x1,
+                             uint32_t count, uint32_t rowKey) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const float noise =
+        pixelmath::noiseFromSeed(pixelmath::hash(pixelmath::noiseColumnTerm(x1 + i) ^ rowKey));
+    out[i] = noise * pixelmath::grainSigma(slope[i], intercept[i], in[i]);
+  }
+}
+
+// One channel of one row: each pixel's random number scaled by the grain curve at its driving value.
+void DrawNoiseRow(const float* HWY_RESTRICT in, float* HWY_RESTRICT out, uint32_t x1, uint32_t count,
+                  uint32_t rowKey, const GrainCurve& curve) {
+  HWY_ALIGN float slope[kRun];
+  HWY_ALIGN float intercept[kRun];
+  for (uint32_t first = 0; first < count; first += kRun) {
+    const uint32_t n = std::min(kRun, count - first);
+    SegmentsOf(in + first, n, curve, slope, intercept);
+    ScaleNoise(in + first, slope, intercept, out + first, x1 + first, n, rowKey);
+  }
+}
+
+void CoupleRow(float* HWY_RESTRICT r, float* HWY_RESTRICT g, float* HWY_RESTRICT b, uint32_t count,
+               const MeanIntraCorrelation& weights) {
+  const float* m = weights.val;
+  for (uint32_t i = 0; i < count; ++i) {
+    const float nR = r[i];
+    const float nG = g[i];
+    const float nB = b[i];
+    r[i] = pixelmath::coupleGrain(nR, nG, m[0], nB, m[2]);
+    g[i] = pixelmath::coupleGrain(nG, nR, m[0], nB, m[1]);
+    b[i] = pixelmath::coupleGrain(nB, nG, m[1], nR, m[2]);
+  }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace cpu
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace cpu {
+HWY_EXPORT(DrawNoiseRow);
+HWY_EXPORT(CoupleRow);
+}  // namespace cpu
 
 namespace {
 
@@ -24,57 +149,34 @@ ProcessDrivingNoise::ProcessDrivingNoise(OFX::ImageEffect& effect, const Values&
 
 ProcessDrivingNoise::~ProcessDrivingNoise() = default;
 
+// Row by row: the three channels' scaled noise, then their coupling while the row is in cache.
 void ProcessDrivingNoise::multiThreadProcessImages(OfxRectI window) {
   const OfxRectI rect = bufferRect(window, values_.srcBounds);
   if (rect.x1 >= rect.x2 || rect.y1 >= rect.y2) return;
-  drawScaledNoise(rect);
-  coupleChannels(rect);
+  const auto count = static_cast<uint32_t>(rect.x2 - rect.x1);
+  const auto x1 = static_cast<uint32_t>(rect.x1);
+  // Only the column term of a seed changes along a row; the rest is hashed once per row.
+  const uint32_t frameTerm = pixelmath::noiseFrameTerm(static_cast<uint32_t>(values_.frameIdx));
+  const PlanarPixel& noise = values_.noise;
+  for (int y = rect.y1; y < rect.y2; ++y) {
+    const uint32_t start = values_.driving.indexOf(x1, static_cast<uint32_t>(y));
+    const uint32_t rowTerm = pixelmath::noiseRowTerm(static_cast<uint32_t>(y));
+    for (uint32_t c = 0; c < 3; ++c) {
+      const uint32_t rowKey = rowTerm ^ frameTerm ^ pixelmath::noiseChannelTerm(c);
+      const GrainCurve curve{domain_.data(), static_cast<int>(domain_.size()), slope_[c].data(),
+                             intercept_[c].data()};
+      HWY_DYNAMIC_DISPATCH(cpu::DrawNoiseRow)
+      (values_.driving.cpuPlane(static_cast<int>(c)) + start, noise.cpuPlane(static_cast<int>(c)) + start, x1,
+       count, rowKey, curve);
+    }
+    HWY_DYNAMIC_DISPATCH(cpu::CoupleRow)
+    (noise.cpuPlane(0) + start, noise.cpuPlane(1) + start, noise.cpuPlane(2) + start, count,
+     values_.meanIntraCorrelation);
+  }
 }
 
 void ProcessDrivingNoise::postProcess() {
   if (cpuPathSelected()) extendEdgesOnWorkers(*this, values_.noise);
 }
 
-void ProcessDrivingNoise::drawScaledNoise(const OfxRectI& rect) const {
-  const PlanarPixel& driving = values_.driving;
-  // Only the column term of a seed changes along a row; the rest is hashed once per row.
-  const uint32_t frameTerm = noiseFrameTerm(static_cast<uint32_t>(values_.frameIdx));
-  const int domainSize = static_cast<int>(domain_.size());
-  for (uint32_t c = 0; c < 3; ++c) {
-    const float* in = driving.cpuPlane(c);
-    float* out = values_.noise.cpuPlane(c);
-    const float* slopes = slope_[c].data();
-    const float* intercepts = intercept_[c].data();
-    const uint32_t channelTerm = noiseChannelTerm(c);
-    for (int y = rect.y1; y < rect.y2; ++y) {
-      const uint32_t rowKey = noiseRowTerm(static_cast<uint32_t>(y)) ^ frameTerm ^ channelTerm;
-      const uint32_t row = driving.indexOf(0, static_cast<uint32_t>(y));
-      for (int x = rect.x1; x < rect.x2; ++x) {
-        const float v = in[row + x];
-        const int i = findNearestNeighbourIndex(v, domain_.data(), domainSize);
-        const float sigma = grainSigma(slopes[i], intercepts[i], v);
-        out[row + x] = noiseFromSeed(hash(noiseColumnTerm(static_cast<uint32_t>(x)) ^ rowKey)) * sigma;
-      }
-    }
-  }
-}
-
-void ProcessDrivingNoise::coupleChannels(const OfxRectI& rect) const {
-  const float* m = values_.meanIntraCorrelation.val;
-  const PlanarPixel& noise = values_.noise;
-  float* r = noise.cpuPlane(0);
-  float* g = noise.cpuPlane(1);
-  float* b = noise.cpuPlane(2);
-  for (int y = rect.y1; y < rect.y2; ++y) {
-    const uint32_t row = values_.driving.indexOf(0, static_cast<uint32_t>(y));
-    for (int x = rect.x1; x < rect.x2; ++x) {
-      const uint32_t i = row + x;
-      const float nR = r[i];
-      const float nG = g[i];
-      const float nB = b[i];
-      r[i] = coupleGrain(nR, nG, m[0], nB, m[2]);
-      g[i] = coupleGrain(nG, nR, m[0], nB, m[1]);
-      b[i] = coupleGrain(nB, nG, m[1], nR, m[2]);
-    }
-  }
-}
+#endif  // HWY_ONCE

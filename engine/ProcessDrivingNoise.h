@@ -15,6 +15,14 @@ struct MeanIntraCorrelation {
   float val[3];
 };
 
+// One channel's grain curve: a line per segment of the strictly increasing axis.
+struct GrainCurve {
+  const float* domain;
+  int size;
+  const float* slope;
+  const float* intercept;
+};
+
 class ProcessDrivingNoise : public OFX::ImageProcessor {
  public:
   // The grain model is copied; the buffers are views.
@@ -38,9 +46,6 @@ class ProcessDrivingNoise : public OFX::ImageProcessor {
   void postProcess() override;
 
  private:
-  void drawScaledNoise(const OfxRectI& rect) const;
-  void coupleChannels(const OfxRectI& rect) const;
-
   const Values values_;
   const std::vector<float> domain_;
   const std::array<std::vector<float>, 3> slope_;

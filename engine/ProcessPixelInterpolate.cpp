@@ -5,7 +5,107 @@
 
 #include "WeaveMath.h"
 
-using namespace pixelmath;
+// Highway compiles what follows once for each instruction set; foreach_target.h comes first.
+// clang-format off
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ProcessPixelInterpolate.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+// clang-format on
+#include "cpu/LaneMath-inl.h"
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace cpu {
+namespace HWY_NAMESPACE {
+
+constexpr int kTaps = WeaveTaps::kTaps;
+
+// One pixel as the scalar code has always resampled it: rows outer, columns inner; each tap weighs
+// the horizontal weight by the vertical one, and the weight total normalises the sum. The weights
+// and their total are the same for the three planes, so one pass over the taps serves all of
+// them, each plane's sum still formed in tap order.
+HWY_INLINE void ResamplePixel(const float* const planes[3], const WeaveTaps& columns, uint32_t p,
+                              const float* rowWeight, const uint32_t* rowOffset, float out[3]) {
+  float sum[3] = {0.0f, 0.0f, 0.0f};
+  float total = 0.0f;
+  for (int j = 0; j < kTaps; ++j) {
+    for (int i = 0; i < kTaps; ++i) {
+      const float w = columns.weightOf(i, p) * rowWeight[j];
+      const uint32_t offset = rowOffset[j] + static_cast<uint32_t>(columns.offsetOf(i, p));
+      for (int c = 0; c < 3; ++c) sum[c] += w * planes[c][offset];
+      total += w;
+    }
+  }
+  for (int c = 0; c < 3; ++c) out[c] = sum[c] / total;
+}
+
+// Whether the lanes' taps lie side by side in the row: every tap of lane l one column right of
+// lane 0's, which holds wherever the sample positions step by whole columns and no tap is clamped.
+HWY_INLINE bool SideBySide(const WeaveTaps& columns, uint32_t p) {
+  const Di di;
+  const Vi step = hn::Iota(di, 0);
+  for (int i : {0, kTaps - 1}) {
+    const Vi offsets = hn::LoadU(di, columns.offset.data() + i * columns.positions + p);
+    if (!hn::AllTrue(di, hn::Eq(offsets, hn::Add(hn::Set(di, columns.offsetOf(i, p)), step)))) return false;
+  }
+  return true;
+}
+
+// The same pixels a vector at a time, lanes side by side; the taps are read with one load each
+// where they lie side by side and gathered otherwise.
+template <bool kSideBySide>
+HWY_INLINE void ResampleVector(const float* const planes[3], const WeaveTaps& columns, uint32_t p,
+                               const float* rowWeight, const uint32_t* rowOffset, float* const out[3]) {
+  const Df d;
+  const Di di;
+  Vf sum[3] = {hn::Zero(d), hn::Zero(d), hn::Zero(d)};
+  Vf total = hn::Zero(d);
+  for (int j = 0; j < kTaps; ++j) {
+    const Vf rw = hn::Set(d, rowWeight[j]);
+    for (int i = 0; i < kTaps; ++i) {
+      const Vf w = hn::Mul(hn::LoadU(d, columns.weight.data() + i * columns.positions + p), rw);
+      for (int c = 0; c < 3; ++c) {
+        const float* row = planes[c] + rowOffset[j];
+        const Vf sample =
+            kSideBySide
+                ? hn::LoadU(d, row + columns.offsetOf(i, p))
+                : hn::GatherIndex(d, row, hn::LoadU(di, columns.offset.data() + i * columns.positions + p));
+        sum[c] = hn::Add(sum[c], hn::Mul(w, sample));
+      }
+      total = hn::Add(total, w);
+    }
+  }
+  for (int c = 0; c < 3; ++c) hn::StoreU(hn::Div(sum[c], total), d, out[c] + p);
+}
+
+// One row of the destination: every position of the column taps at the row's taps.
+void ResampleRow(const float* const planes[3], float* const out[3], const WeaveTaps& columns,
+                 const float* rowWeight, const uint32_t* rowOffset) {
+  const Df d;
+  const size_t lanes = hn::Lanes(d);
+  uint32_t p = 0;
+  for (; p + lanes <= columns.positions; p += lanes) {
+    if (SideBySide(columns, p))
+      ResampleVector<true>(planes, columns, p, rowWeight, rowOffset, out);
+    else
+      ResampleVector<false>(planes, columns, p, rowWeight, rowOffset, out);
+  }
+  for (; p < columns.positions; ++p) {
+    float pixel[3];
+    ResamplePixel(planes, columns, p, rowWeight, rowOffset, pixel);
+    for (int c = 0; c < 3; ++c) out[c][p] = pixel[c];
+  }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace cpu
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace cpu {
+HWY_EXPORT(ResampleRow);
+}  // namespace cpu
 
 // Displacements of the sampling centre, in pixels at a weave amount and amplitude of 1, for every
 // frame congruent to the entry's index modulo 240.
@@ -67,23 +167,24 @@ const std::array<float, kGateWeaveFrames> gateWeaveY = {
 
 namespace {
 
-constexpr int kTaps = 2 * kLanczosRadius + 1;
-
-// The seven taps of one axis at sample position s: their Lanczos weights and their element
-// offsets, clamped to the padded plane so that taps beyond the image read its border.
-struct AxisTaps {
-  float weight[kTaps];
-  uint32_t offset[kTaps];
-};
-
-AxisTaps axisTaps(float s, int32_t limit, uint32_t stride) {
-  AxisTaps taps;
-  const int first = static_cast<int>(std::floor(s)) - kLanczosRadius;
-  for (int k = 0; k < kTaps; ++k) {
-    const int i = first + k;
-    taps.weight[k] = lanczosWeight(s - static_cast<float>(i));
-    const int clamped = i < 0 ? 0 : (i > limit - 1 ? limit - 1 : i);
-    taps.offset[k] = static_cast<uint32_t>(clamped) * stride;
+// The taps of sample positions s(first) .. s(end - 1) along one axis: their Lanczos weights and
+// their element offsets, clamped to the padded plane so that taps beyond the image read its border.
+template <class Position>
+WeaveTaps axisTaps(int first, int end, int32_t limit, uint32_t stride, const Position& position) {
+  WeaveTaps taps;
+  taps.positions = static_cast<uint32_t>(end - first);
+  taps.weight.resize(size_t{WeaveTaps::kTaps} * taps.positions);
+  taps.offset.resize(size_t{WeaveTaps::kTaps} * taps.positions);
+  for (int p = first; p < end; ++p) {
+    const float s = position(p);
+    const int firstTap = static_cast<int>(std::floor(s)) - pixelmath::kLanczosRadius;
+    for (int k = 0; k < WeaveTaps::kTaps; ++k) {
+      const int i = firstTap + k;
+      const size_t at = size_t{static_cast<uint32_t>(k)} * taps.positions + static_cast<size_t>(p - first);
+      taps.weight[at] = pixelmath::lanczosWeight(s - static_cast<float>(i));
+      const int clamped = i < 0 ? 0 : (i > limit - 1 ? limit - 1 : i);
+      taps.offset[at] = static_cast<int32_t>(static_cast<uint32_t>(clamped) * stride);
+    }
   }
   return taps;
 }
@@ -95,24 +196,6 @@ float samplePosition(int p, float extent, float zoom, int32_t border, float cent
   const double offset = static_cast<double>(p) - static_cast<double>(extent) * 0.5;
   return static_cast<float>(offset / static_cast<double>(zoom) + static_cast<double>(border) +
                             static_cast<double>(centre));
-}
-
-// Rows outer, columns inner; each tap weighs the horizontal weight by the vertical one, and the
-// weight total normalises the sum. The weights and their total are the same for the three planes,
-// so one pass over the taps serves all of them, each plane's sum still formed in tap order.
-void resamplePixel(const float* const planes[3], const AxisTaps& columns, const AxisTaps& rows,
-                   float out[3]) {
-  float sum[3] = {0.0f, 0.0f, 0.0f};
-  float total = 0.0f;
-  for (int j = 0; j < kTaps; ++j) {
-    for (int i = 0; i < kTaps; ++i) {
-      const float w = columns.weight[i] * rows.weight[j];
-      const uint32_t offset = rows.offset[j] + columns.offset[i];
-      for (int c = 0; c < 3; ++c) sum[c] += w * planes[c][offset];
-      total += w;
-    }
-  }
-  for (int c = 0; c < 3; ++c) out[c] = sum[c] / total;
 }
 
 }  // namespace
@@ -144,27 +227,28 @@ void ProcessPixelInterpolate::multiThreadProcessImages(OfxRectI window) {
       cpuWeaveGeometry(values_.frameIdx, values_.weave, values_.amplitudeX, values_.amplitudeY, w, h);
 
   // A sample's column depends only on x and its row only on y: their taps are shared.
-  std::vector<AxisTaps> columns;
-  columns.reserve(static_cast<size_t>(window.x2 - window.x1));
-  for (int x = window.x1; x < window.x2; ++x)
-    columns.push_back(axisTaps(samplePosition(x, w, g.zoom, src.border, g.xCenter), src.width, 1));
-  std::vector<AxisTaps> rows;
-  rows.reserve(static_cast<size_t>(window.y2 - window.y1));
-  for (int y = window.y1; y < window.y2; ++y)
-    rows.push_back(axisTaps(samplePosition(y, h, g.zoom, src.border, g.yCenter), src.height,
-                            static_cast<uint32_t>(src.width)));
+  const WeaveTaps columns = axisTaps(window.x1, window.x2, src.width, 1, [&](int x) {
+    return samplePosition(x, w, g.zoom, src.border, g.xCenter);
+  });
+  const WeaveTaps rows = axisTaps(window.y1, window.y2, src.height, static_cast<uint32_t>(src.width),
+                                  [&](int y) { return samplePosition(y, h, g.zoom, src.border, g.yCenter); });
 
   // Positions follow the window coordinates while stores are relative to the Source bounds;
   // both agree for the full-frame images the render works on.
   const OfxRectI rect = bufferRect(window, values_.srcBounds);
   const float* const planes[3] = {src.cpuPlane(0), src.cpuPlane(1), src.cpuPlane(2)};
   for (int y = rect.y1; y < rect.y2; ++y) {
-    const AxisTaps& rowTaps = rows[static_cast<size_t>(y - rect.y1)];
-    const uint32_t start = dst.indexOf(static_cast<uint32_t>(rect.x1), static_cast<uint32_t>(y));
-    for (size_t x = 0; x < columns.size(); ++x) {
-      float out[3];
-      resamplePixel(planes, columns[x], rowTaps, out);
-      for (int c = 0; c < 3; ++c) dst.cpuPlane(c)[start + x] = out[c];
+    const auto row = static_cast<uint32_t>(y - rect.y1);
+    float rowWeight[WeaveTaps::kTaps];
+    uint32_t rowOffset[WeaveTaps::kTaps];
+    for (int k = 0; k < WeaveTaps::kTaps; ++k) {
+      rowWeight[k] = rows.weightOf(k, row);
+      rowOffset[k] = static_cast<uint32_t>(rows.offsetOf(k, row));
     }
+    const uint32_t start = dst.indexOf(static_cast<uint32_t>(rect.x1), static_cast<uint32_t>(y));
+    float* const out[3] = {dst.cpuPlane(0) + start, dst.cpuPlane(1) + start, dst.cpuPlane(2) + start};
+    HWY_DYNAMIC_DISPATCH(cpu::ResampleRow)(planes, out, columns, rowWeight, rowOffset);
   }
 }
+
+#endif  // HWY_ONCE

@@ -6,8 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "PlanarPixel.h"
+#include "WeaveMath.h"
 #include "ofxsProcessing.h"
 
 constexpr std::size_t kGateWeaveFrames = 240;
@@ -28,6 +30,18 @@ struct WeaveGeometry {
 // w and h are the image size (border excluded) of the planes being resampled.
 WeaveGeometry cpuWeaveGeometry(uint64_t frameIdx, float weave, float amplitudeX, float amplitudeY, float w,
                                float h);
+
+// The Lanczos taps along one axis for a run of sample positions: tap k of position p at
+// [k x positions + p], its weight and its element offset into the padded plane.
+struct WeaveTaps {
+  static constexpr int kTaps = 2 * pixelmath::kLanczosRadius + 1;
+  float weightOf(int k, uint32_t p) const { return weight[static_cast<size_t>(k) * positions + p]; }
+  int32_t offsetOf(int k, uint32_t p) const { return offset[static_cast<size_t>(k) * positions + p]; }
+
+  std::vector<float> weight;
+  std::vector<int32_t> offset;
+  uint32_t positions = 0;
+};
 
 class ProcessPixelInterpolate : public OFX::ImageProcessor {
  public:
