@@ -134,13 +134,21 @@ HWY_EXPORT(SumRow);
 
 namespace {
 
-// Rows per chunk of a band: both passes of a chunk run before the next, so the temp rows the
-// vertical pass writes are still in the core's cache when the horizontal pass reads them.
+// Rows per chunk of a band: the vertical pass works down a chunk's rows block of columns by block
+// of columns while the input rows it reads stay in the core's cache, and with both passes a
+// chunk's temp rows are read back from the cache.
 constexpr uint32_t kChunkRows = 32;
 
 // Offset of the first tap from the output pixel, as the filter has always computed it.
 uint32_t halfLength(uint32_t kernelLen) {
   return static_cast<uint32_t>(static_cast<int>(std::roundf(static_cast<float>(kernelLen) * 0.5f) - 1.0f));
+}
+
+// Runs fn(y1, y2) over the rectangle's rows, kChunkRows at a time.
+template <class Fn>
+void forEachChunk(const OfxRectI& rect, const Fn& fn) {
+  for (uint32_t y1 = static_cast<uint32_t>(rect.y1); y1 < static_cast<uint32_t>(rect.y2); y1 += kChunkRows)
+    fn(y1, std::min(y1 + kChunkRows, static_cast<uint32_t>(rect.y2)));
 }
 
 uint32_t columnsOf(const OfxRectI& rect) {
@@ -184,8 +192,8 @@ void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRe
                      const ChannelTaps& kernels) {
   const FlushDenormals flush;
   for (int c = 0; c < 3; ++c)
-    columnsOfChannel(dst, src, c, rect, static_cast<uint32_t>(rect.y1), static_cast<uint32_t>(rect.y2),
-                     kernels);
+    forEachChunk(rect,
+                 [&](uint32_t y1, uint32_t y2) { columnsOfChannel(dst, src, c, rect, y1, y2, kernels); });
 }
 
 void convolveRows(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
@@ -210,9 +218,7 @@ void filterBandThen(const PlanarPixel& output, const PlanarPixel& temp, const Pl
                     const OfxRectI& rect, const ChannelTaps& kernels, const RowFinish& finish) {
   if (columnsOf(rect) == 0) return;
   for (int c = 0; c < 3; ++c)
-    for (uint32_t y1 = static_cast<uint32_t>(rect.y1); y1 < static_cast<uint32_t>(rect.y2);
-         y1 += kChunkRows) {
-      const uint32_t y2 = std::min(y1 + kChunkRows, static_cast<uint32_t>(rect.y2));
+    forEachChunk(rect, [&](uint32_t y1, uint32_t y2) {
       {
         const FlushDenormals flush;
         columnsOfChannel(temp, input, c, rect, y1, y2, kernels);
@@ -224,7 +230,7 @@ void filterBandThen(const PlanarPixel& output, const PlanarPixel& temp, const Pl
         }
         if (finish) finish(c, input.indexOf(static_cast<uint32_t>(rect.x1), y), columnsOf(rect));
       }
-    }
+    });
 }
 
 void filterBand(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,
