@@ -1,6 +1,7 @@
 #include "ProcessConvertFromPlanarAlpha.h"
 
 #include "StageRows.h"
+#include "cpu/Interleave.h"
 
 ProcessConvertFromPlanarAlpha::ProcessConvertFromPlanarAlpha(OFX::ImageEffect& effect, const Values& values)
     : OFX::ImageProcessor(effect), values_(values) {}
@@ -19,15 +20,7 @@ void ProcessConvertFromPlanarAlpha::multiThreadProcessImages(OfxRectI window) {
     auto* out = static_cast<float*>(values_.dstImage->getPixelAddress(rect.x1, y));
     const auto* alpha = static_cast<const float*>(values_.alphaImage->getPixelAddress(rect.x1, y));
     const uint32_t start = src.indexOf(static_cast<uint32_t>(rect.x1), static_cast<uint32_t>(y));
-    const float* r = src.cpuPlane(0) + start;
-    const float* g = src.cpuPlane(1) + start;
-    const float* b = src.cpuPlane(2) + start;
-    for (int x = 0; x < rect.x2 - rect.x1; ++x) {
-      float* pixel = out + 4 * x;
-      pixel[0] = r[x];
-      pixel[1] = g[x];
-      pixel[2] = b[x];
-      pixel[3] = alpha[4 * x + 3];
-    }
+    cpu::joinRgba(src.cpuPlane(0) + start, src.cpuPlane(1) + start, src.cpuPlane(2) + start, alpha, out,
+                  static_cast<uint32_t>(rect.x2 - rect.x1));
   });
 }

@@ -2,6 +2,7 @@
 
 #include "BorderShares.h"
 #include "StageRows.h"
+#include "cpu/Interleave.h"
 
 ProcessConvertToPlanar::ProcessConvertToPlanar(OFX::ImageEffect& effect, const Values& values)
     : OFX::ImageProcessor(effect), values_(values) {}
@@ -22,10 +23,8 @@ void ProcessConvertToPlanar::multiThreadProcessImages(OfxRectI window) {
     const auto* pixel = static_cast<const float*>(values_.srcImage->getPixelAddress(x1, row));
     if (!pixel) return;
     const uint32_t start = dst.indexOf(static_cast<uint32_t>(x1), static_cast<uint32_t>(y));
-    for (int c = 0; c < 3; ++c) {
-      float* plane = dst.cpuPlane(c) + start;
-      for (int x = 0; x < x2 - x1; ++x) plane[x] = pixel[4 * x + c];
-    }
+    cpu::splitRgba(pixel, dst.cpuPlane(0) + start, dst.cpuPlane(1) + start, dst.cpuPlane(2) + start,
+                   static_cast<uint32_t>(x2 - x1));
   });
 }
 
