@@ -1,6 +1,8 @@
 #include "ProcessDrivingNoise.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "BorderShares.h"
 #include "GrainMath.h"
@@ -21,33 +23,88 @@ namespace HWY_NAMESPACE {
 // Pixels of a row taken at a time, so that their segment indexes and line terms stay in cache.
 constexpr uint32_t kRun = 512;
 
-// Vectors searched side by side: each bisection step waits for a gather, so several independent
-// searches keep the processor busy.
+// Vectors searched side by side: each bisection step waits for its comparison value, so several
+// independent searches keep the processor busy.
 constexpr size_t kSearches = 4;
+constexpr int kMaxTabulatedSteps = 8;
 
-// pixelmath::findNearestNeighbourIndex in every lane of kSearches vectors: the same bisection steps
-// and comparisons, the step back only where the scan could have gone on (inside the axis), and the
-// answers below and above the axis as the function's early returns give them.
-HWY_INLINE void FindNearestNeighbourIndexes(const Vf (&v)[kSearches], const float* HWY_RESTRICT domain,
-                                            int size, Vi (&index)[kSearches]) {
+// The bisection of pixelmath::findNearestNeighbourIndex: its steps depend only on the axis size,
+// and the candidate a step compares with follows from the answers of the steps before. The first
+// steps, whose candidates fit in a vector, take their comparison values from a table in a register,
+// numbered by those answers' bits; the later ones gather them from the axis.
+class Bisection {
+ public:
+  Bisection(const float* HWY_RESTRICT domain, int size) : domain_(domain) {
+    const Df d;
+    for (int span = size; span > 1; span -= span >> 1) steps_[stepCount_++] = span >> 1;
+    while (tabulated_ < stepCount_ && tabulated_ < kMaxTabulatedSteps &&
+           (size_t{1} << tabulated_) <= hn::Lanes(d))
+      tabulate(tabulated_++);
+  }
+
+  // The greatest index whose axis value is not above v, in every lane, as the bisection finds it
+  // for values inside the axis.
+  HWY_INLINE void Search(const Vf (&v)[kSearches], Vi (&index)[kSearches]) const {
+    const Df d;
+    const Di di;
+    Vi path[kSearches];
+    for (size_t s = 0; s < kSearches; ++s) index[s] = path[s] = hn::Zero(di);
+    int k = 0;
+    for (; k < tabulated_; ++k) {
+      const Vf table = hn::Load(d, table_[k]);
+      for (size_t s = 0; s < kSearches; ++s) {
+        const auto notAbove =
+            Take(hn::TableLookupLanes(table, hn::IndicesFromVec(d, path[s])), v[s], k, index[s]);
+        path[s] = hn::Or(hn::ShiftLeft<1>(path[s]), hn::IfThenElseZero(notAbove, hn::Set(di, 1)));
+      }
+    }
+    for (; k < stepCount_; ++k)
+      for (size_t s = 0; s < kSearches; ++s)
+        Take(hn::GatherIndex(d, domain_, hn::Add(index[s], hn::Set(di, steps_[k]))), v[s], k, index[s]);
+  }
+
+ private:
+  // Step k: index moves to its candidate where the candidate's value is not above v.
+  HWY_INLINE hn::Mask<Di> Take(Vf value, Vf v, int k, Vi& index) const {
+    const Di di;
+    const auto notAbove = hn::RebindMask(di, hn::Le(value, v));
+    index = hn::IfThenElse(notAbove, hn::Add(index, hn::Set(di, steps_[k])), index);
+    return notAbove;
+  }
+
+  // Step k's candidate values for every combination of the answers before it.
+  void tabulate(int k) {
+    for (int path = 0; path < (1 << k); ++path) {
+      int base = 0;
+      for (int before = 0; before < k; ++before)
+        if ((path >> (k - 1 - before)) & 1) base += steps_[before];
+      table_[k][path] = domain_[base + steps_[k]];
+    }
+  }
+
+  const float* domain_;
+  int steps_[32] = {};
+  int stepCount_ = 0;
+  int tabulated_ = 0;
+  HWY_ALIGN float table_[kMaxTabulatedSteps][hn::MaxLanes(Df())] = {};
+};
+
+// pixelmath::findNearestNeighbourIndex in every lane of kSearches vectors: the bisection, the step
+// back only where the scan could have gone on (inside the axis) and only for axes where two
+// differences can round alike, and the answers below and above the axis as the function's early
+// returns give them.
+HWY_INLINE void FindNearestNeighbourIndexes(const Vf (&v)[kSearches], const Bisection& bisection,
+                                            const GrainCurve& curve, Vi (&index)[kSearches]) {
   const Df d;
   const Di di;
-  for (Vi& base : index) base = hn::Zero(di);
-  for (int span = size; span > 1;) {
-    const int step = span >> 1;
-    for (size_t s = 0; s < kSearches; ++s) {
-      const Vi candidate = hn::Add(index[s], hn::Set(di, step));
-      const auto notAbove = hn::RebindMask(di, hn::Le(hn::GatherIndex(d, domain, candidate), v[s]));
-      index[s] = hn::IfThenElse(notAbove, candidate, index[s]);
-    }
-    span -= step;
-  }
+  const float* domain = curve.domain;
+  bisection.Search(v, index);
   for (size_t s = 0; s < kSearches; ++s) {
     const auto below = hn::Not(hn::Ge(v[s], hn::Set(d, domain[0])));
-    const auto above = hn::Gt(v[s], hn::Set(d, domain[size - 1]));
+    const auto above = hn::Gt(v[s], hn::Set(d, domain[curve.size - 1]));
     const auto inside = hn::RebindMask(di, hn::AndNot(above, hn::Not(below)));
     Vi base = index[s];
-    for (;;) {
+    while (curve.differencesMayRoundAlike) {
       const Vi previous = hn::Max(hn::Sub(base, hn::Set(di, 1)), hn::Zero(di));
       const auto alike = hn::RebindMask(di, hn::Eq(hn::Sub(v[s], hn::GatherIndex(d, domain, previous)),
                                                    hn::Sub(v[s], hn::GatherIndex(d, domain, base))));
@@ -55,14 +112,14 @@ HWY_INLINE void FindNearestNeighbourIndexes(const Vf (&v)[kSearches], const floa
       if (hn::AllFalse(di, back)) break;
       base = hn::IfThenElse(back, previous, base);
     }
-    base = hn::IfThenElse(hn::RebindMask(di, above), hn::Set(di, size - 1), base);
+    base = hn::IfThenElse(hn::RebindMask(di, above), hn::Set(di, curve.size - 1), base);
     index[s] = hn::IfThenElse(hn::RebindMask(di, below), hn::Zero(di), base);
   }
 }
 
 // The grain curve's segment of each driving value: its slope and intercept.
 void SegmentsOf(const float* HWY_RESTRICT in, uint32_t count, const GrainCurve& curve,
-                float* HWY_RESTRICT slope, float* HWY_RESTRICT intercept) {
+                const Bisection& bisection, float* HWY_RESTRICT slope, float* HWY_RESTRICT intercept) {
   const Df d;
   const size_t lanes = hn::Lanes(d);
   uint32_t x = 0;
@@ -70,7 +127,7 @@ void SegmentsOf(const float* HWY_RESTRICT in, uint32_t count, const GrainCurve& 
     Vf v[kSearches];
     Vi index[kSearches];
     for (size_t s = 0; s < kSearches; ++s) v[s] = hn::LoadU(d, in + x + s * lanes);
-    FindNearestNeighbourIndexes(v, curve.domain, curve.size, index);
+    FindNearestNeighbourIndexes(v, bisection, curve, index);
     for (size_t s = 0; s < kSearches; ++s) {
       hn::StoreU(hn::GatherIndex(d, curve.slope, index[s]), d, slope + x + s * lanes);
       hn::StoreU(hn::GatherIndex(d, curve.intercept, index[s]), d, intercept + x + s * lanes);
@@ -99,9 +156,10 @@ void DrawNoiseRow(const float* HWY_RESTRICT in, float* HWY_RESTRICT out, uint32_
                   uint32_t rowKey, const GrainCurve& curve) {
   HWY_ALIGN float slope[kRun];
   HWY_ALIGN float intercept[kRun];
+  const Bisection bisection(curve.domain, curve.size);
   for (uint32_t first = 0; first < count; first += kRun) {
     const uint32_t n = std::min(kRun, count - first);
-    SegmentsOf(in + first, n, curve, slope, intercept);
+    SegmentsOf(in + first, n, curve, bisection, slope, intercept);
     ScaleNoise(in + first, slope, intercept, out + first, x1 + first, n, rowKey);
   }
 }
@@ -132,6 +190,21 @@ HWY_EXPORT(CoupleRow);
 
 namespace {
 
+// Whether two differences v - domain[i - 1] and v - domain[i] can round to the same float for a
+// value v inside the axis. Both lie between 0 and the axis span, so each is off its exact value by
+// at most half a unit in the last place u of the span (rounded up); two entries further apart than
+// 2 u never give equal differences, and the search's step back can never move.
+bool differencesMayRoundAlike(const std::vector<float>& domain) {
+  if (domain.size() < 2) return false;
+  const double span = static_cast<double>(domain.back()) - static_cast<double>(domain.front());
+  const float spanUp = std::nextafter(static_cast<float>(span), std::numeric_limits<float>::infinity());
+  const double unit =
+      static_cast<double>(std::nextafter(spanUp, std::numeric_limits<float>::infinity())) - spanUp;
+  for (size_t i = 1; i < domain.size(); ++i)
+    if (!(static_cast<double>(domain[i]) - static_cast<double>(domain[i - 1]) > 2.0 * unit)) return true;
+  return false;
+}
+
 std::array<std::vector<float>, 3> copyChannels(const float* const channels[3], int size) {
   std::array<std::vector<float>, 3> copy;
   for (int c = 0; c < 3; ++c) copy[c].assign(channels[c], channels[c] + size);
@@ -145,7 +218,8 @@ ProcessDrivingNoise::ProcessDrivingNoise(OFX::ImageEffect& effect, const Values&
       values_(values),
       domain_(values.domain, values.domain + values.domainSize),
       slope_(copyChannels(values.slope, values.domainSize)),
-      intercept_(copyChannels(values.intercept, values.domainSize)) {}
+      intercept_(copyChannels(values.intercept, values.domainSize)),
+      roundAlike_(differencesMayRoundAlike(domain_)) {}
 
 ProcessDrivingNoise::~ProcessDrivingNoise() = default;
 
@@ -164,7 +238,7 @@ void ProcessDrivingNoise::multiThreadProcessImages(OfxRectI window) {
     for (uint32_t c = 0; c < 3; ++c) {
       const uint32_t rowKey = rowTerm ^ frameTerm ^ pixelmath::noiseChannelTerm(c);
       const GrainCurve curve{domain_.data(), static_cast<int>(domain_.size()), slope_[c].data(),
-                             intercept_[c].data()};
+                             intercept_[c].data(), roundAlike_};
       HWY_DYNAMIC_DISPATCH(cpu::DrawNoiseRow)
       (values_.driving.cpuPlane(static_cast<int>(c)) + start, noise.cpuPlane(static_cast<int>(c)) + start, x1,
        count, rowKey, curve);

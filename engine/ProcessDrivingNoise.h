@@ -21,6 +21,7 @@ struct GrainCurve {
   int size;
   const float* slope;
   const float* intercept;
+  bool differencesMayRoundAlike;  // whether the segment search may ever step back
 };
 
 class ProcessDrivingNoise : public OFX::ImageProcessor {
@@ -50,4 +51,5 @@ class ProcessDrivingNoise : public OFX::ImageProcessor {
   const std::vector<float> domain_;
   const std::array<std::vector<float>, 3> slope_;
   const std::array<std::vector<float>, 3> intercept_;
+  const bool roundAlike_;
 };

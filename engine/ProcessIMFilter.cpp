@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "FlushDenormals.h"
 
@@ -81,30 +82,32 @@ HWY_INLINE void TapsBlock(const float* HWY_RESTRICT src, size_t tapStride, const
 
 // Columns [x, x + V lanes) of `rows` output rows; out row r takes input rows r .. r + kernelLen - 1.
 template <size_t V>
-HWY_INLINE void ColumnsBlock(const float* HWY_RESTRICT src, float* HWY_RESTRICT dst, size_t stride,
-                             const float* HWY_RESTRICT taps, uint32_t kernelLen, uint32_t rows, size_t x) {
+HWY_INLINE void ColumnsBlock(const float* HWY_RESTRICT src, size_t stride, float* HWY_RESTRICT dst,
+                             size_t dstStride, const float* HWY_RESTRICT taps, uint32_t kernelLen,
+                             uint32_t rows, size_t x) {
   uint32_t r = 0;
   for (; r + 2 <= rows; r += 2)
-    ColumnsTwoRows<V>(src + r * stride + x, stride, taps, kernelLen, dst + r * stride + x,
-                      dst + (r + 1) * stride + x);
-  if (r < rows) TapsBlock<V>(src + r * stride + x, stride, taps, kernelLen, dst + r * stride + x);
+    ColumnsTwoRows<V>(src + r * stride + x, stride, taps, kernelLen, dst + r * dstStride + x,
+                      dst + (r + 1) * dstStride + x);
+  if (r < rows) TapsBlock<V>(src + r * stride + x, stride, taps, kernelLen, dst + r * dstStride + x);
 }
 
 // The vertical pass over `rows` rows of `count` columns: dst row r, column i takes the taps over
-// src rows r .. r + kernelLen - 1 of column i. Both share the row stride.
-void SumColumns(const float* HWY_RESTRICT src, float* HWY_RESTRICT dst, size_t stride,
+// src rows r .. r + kernelLen - 1 of column i.
+void SumColumns(const float* HWY_RESTRICT src, size_t stride, float* HWY_RESTRICT dst, size_t dstStride,
                 const float* HWY_RESTRICT taps, uint32_t kernelLen, uint32_t rows, uint32_t count) {
   const Df d;
   const size_t lanes = hn::Lanes(d);
   size_t x = 0;
   if (kernelLen > 0) {
     for (; x + kColumnVectors * lanes <= count; x += kColumnVectors * lanes)
-      ColumnsBlock<kColumnVectors>(src, dst, stride, taps, kernelLen, rows, x);
-    for (; x + lanes <= count; x += lanes) ColumnsBlock<1>(src, dst, stride, taps, kernelLen, rows, x);
+      ColumnsBlock<kColumnVectors>(src, stride, dst, dstStride, taps, kernelLen, rows, x);
+    for (; x + lanes <= count; x += lanes)
+      ColumnsBlock<1>(src, stride, dst, dstStride, taps, kernelLen, rows, x);
   }
   for (uint32_t r = 0; r < rows; ++r)
     for (size_t i = x; i < count; ++i)
-      dst[r * stride + i] = SumTaps(src + r * stride + i, stride, taps, kernelLen);
+      dst[r * dstStride + i] = SumTaps(src + r * stride + i, stride, taps, kernelLen);
 }
 
 // The horizontal pass over one row: dst[i] takes the taps over src[i .. i + kernelLen - 1].
@@ -155,28 +158,65 @@ uint32_t columnsOf(const OfxRectI& rect) {
   return rect.x2 > rect.x1 ? static_cast<uint32_t>(rect.x2 - rect.x1) : 0;
 }
 
-// The vertical pass of one channel over rows y1 .. y2 - 1 of the rectangle's columns.
-void columnsOfChannel(const PlanarPixel& dst, const PlanarPixel& src, int c, const OfxRectI& rect,
+// Taps reaching left of an output pixel, and right of it; a kernel of no taps reaches nowhere.
+uint32_t leftReach(uint32_t kernelLen) {
+  return kernelLen > 0 ? halfLength(kernelLen) : 0;
+}
+uint32_t rightReach(uint32_t kernelLen) {
+  return kernelLen > 0 ? kernelLen - 1 - halfLength(kernelLen) : 0;
+}
+
+// The vertical pass of one channel over rows y1 .. y2 - 1 of the rectangle's columns into dst,
+// whose rows lie dstStride floats apart.
+void columnsOfChannel(float* dst, size_t dstStride, const PlanarPixel& src, int c, const OfxRectI& rect,
                       uint32_t y1, uint32_t y2, const ChannelTaps& kernels) {
   const uint32_t count = columnsOf(rect);
   if (y1 >= y2 || count == 0) return;
   const uint32_t width = static_cast<uint32_t>(src.width);
-  const uint32_t start = src.indexOf(static_cast<uint32_t>(rect.x1), y1);
   // Row y - h; the unsigned index wraps back into range since the border holds h rows.
-  const uint32_t firstTap = start - halfLength(kernels.length) * width;
+  const uint32_t firstTap =
+      src.indexOf(static_cast<uint32_t>(rect.x1), y1) - halfLength(kernels.length) * width;
   HWY_DYNAMIC_DISPATCH(cpu::SumColumns)
-  (src.cpuPlane(c) + firstTap, dst.cpuPlane(c) + start, width, kernels.taps[c], kernels.length, y2 - y1,
-   count);
+  (src.cpuPlane(c) + firstTap, width, dst, dstStride, kernels.taps[c], kernels.length, y2 - y1, count);
 }
 
-// The horizontal pass of one channel over row y of the rectangle's columns.
-void rowOfChannel(const PlanarPixel& dst, const PlanarPixel& src, int c, const OfxRectI& rect, uint32_t y,
-                  const ChannelTaps& kernels) {
-  const uint32_t start = src.indexOf(static_cast<uint32_t>(rect.x1), y);
-  HWY_DYNAMIC_DISPATCH(cpu::SumRow)
-  (src.cpuPlane(c) + start - halfLength(kernels.length), dst.cpuPlane(c) + start, kernels.taps[c],
-   kernels.length, columnsOf(rect));
+// The horizontal pass of one channel over a row of `count` outputs, src pointing at the first tap
+// of the first output.
+void rowOfChannel(const float* src, float* dst, int c, uint32_t count, const ChannelTaps& kernels) {
+  const FlushDenormals flush;
+  HWY_DYNAMIC_DISPATCH(cpu::SumRow)(src, dst, kernels.taps[c], kernels.length, count);
 }
+
+// A chunk of temp's rows private to the worker, so that they never travel to memory: the vertical
+// pass's results for the rectangle's columns and, beside them, the columns the horizontal pass
+// reads left and right of the rectangle, copied from temp (its border columns at the image edges).
+class TempChunk {
+ public:
+  TempChunk(const OfxRectI& rect, uint32_t kernelLen)
+      : left_(leftReach(kernelLen)),
+        right_(rightReach(kernelLen)),
+        count_(columnsOf(rect)),
+        stride_(left_ + count_ + right_),
+        data_(new float[size_t{kChunkRows} * stride_]) {}
+
+  size_t stride() const { return stride_; }
+  // Where the vertical pass stores row r of the chunk.
+  float* rectRow(uint32_t r) const { return data_.get() + r * stride_ + left_; }
+  // Row r from the first column the horizontal pass reads, taking temp's values left and right of
+  // the rectangle from temp row y.
+  const float* tapRow(uint32_t r, const PlanarPixel& temp, int c, uint32_t x1, uint32_t y) const {
+    float* row = data_.get() + r * stride_;
+    const float* outside = temp.cpuPlane(c) + temp.indexOf(x1, y);
+    std::copy(outside - left_, outside, row);
+    std::copy(outside + count_, outside + count_ + right_, row + left_ + count_);
+    return row;
+  }
+
+ private:
+  uint32_t left_, right_, count_;
+  size_t stride_;
+  std::unique_ptr<float[]> data_;
+};
 
 }  // namespace
 
@@ -191,9 +231,12 @@ OwnedTaps::OwnedTaps(const ChannelTaps& view) : length_(view.length) {
 void convolveColumns(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
                      const ChannelTaps& kernels) {
   const FlushDenormals flush;
+  const auto x1 = static_cast<uint32_t>(rect.x1);
   for (int c = 0; c < 3; ++c)
-    forEachChunk(rect,
-                 [&](uint32_t y1, uint32_t y2) { columnsOfChannel(dst, src, c, rect, y1, y2, kernels); });
+    forEachChunk(rect, [&](uint32_t y1, uint32_t y2) {
+      columnsOfChannel(dst.cpuPlane(c) + src.indexOf(x1, y1), static_cast<uint32_t>(src.width), src, c, rect,
+                       y1, y2, kernels);
+    });
 }
 
 void convolveRows(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
@@ -203,32 +246,34 @@ void convolveRows(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI
 
 void convolveRowsThen(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
                       const ChannelTaps& kernels, const RowFinish& finish) {
-  if (columnsOf(rect) == 0) return;
+  const uint32_t count = columnsOf(rect);
+  if (count == 0) return;
+  const auto x1 = static_cast<uint32_t>(rect.x1);
   for (int c = 0; c < 3; ++c)
     for (uint32_t y = static_cast<uint32_t>(rect.y1); y < static_cast<uint32_t>(rect.y2); ++y) {
-      {
-        const FlushDenormals flush;
-        rowOfChannel(dst, src, c, rect, y, kernels);
-      }
-      if (finish) finish(c, src.indexOf(static_cast<uint32_t>(rect.x1), y), columnsOf(rect));
+      const uint32_t start = src.indexOf(x1, y);
+      rowOfChannel(src.cpuPlane(c) + start - leftReach(kernels.length), dst.cpuPlane(c) + start, c, count,
+                   kernels);
+      if (finish) finish(c, start, count);
     }
 }
 
 void filterBandThen(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,
                     const OfxRectI& rect, const ChannelTaps& kernels, const RowFinish& finish) {
-  if (columnsOf(rect) == 0) return;
+  const uint32_t count = columnsOf(rect);
+  if (count == 0) return;
+  const auto x1 = static_cast<uint32_t>(rect.x1);
+  const TempChunk chunk(rect, kernels.length);
   for (int c = 0; c < 3; ++c)
     forEachChunk(rect, [&](uint32_t y1, uint32_t y2) {
       {
         const FlushDenormals flush;
-        columnsOfChannel(temp, input, c, rect, y1, y2, kernels);
+        columnsOfChannel(chunk.rectRow(0), chunk.stride(), input, c, rect, y1, y2, kernels);
       }
       for (uint32_t y = y1; y < y2; ++y) {
-        {
-          const FlushDenormals flush;
-          rowOfChannel(output, temp, c, rect, y, kernels);
-        }
-        if (finish) finish(c, input.indexOf(static_cast<uint32_t>(rect.x1), y), columnsOf(rect));
+        const uint32_t start = input.indexOf(x1, y);
+        rowOfChannel(chunk.tapRow(y - y1, temp, c, x1, y), output.cpuPlane(c) + start, c, count, kernels);
+        if (finish) finish(c, start, count);
       }
     });
 }

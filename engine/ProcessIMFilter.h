@@ -53,10 +53,11 @@ using RowFinish = std::function<void(int channel, uint32_t start, uint32_t count
 void convolveRowsThen(const PlanarPixel& dst, const PlanarPixel& src, const OfxRectI& rect,
                       const ChannelTaps& kernels, const RowFinish& finish);
 
-// Both passes over one band: input into temp along the columns, then temp into output along the
-// rows, a few rows at a time so that temp's rows are read back from the cache; each output row is
-// handed to finish (when set) once stored. Safe only when nothing writes input while the stage
-// runs.
+// Both passes over one band, input along the columns and the result along the rows into output, a
+// few rows at a time in a private copy of temp's rows that stays in the core's cache: temp itself
+// is only read where the horizontal pass reaches past the band's columns (its border columns at the
+// image edges), never written. Each output row is handed to finish (when set) once stored. Safe
+// only when nothing writes input while the stage runs.
 void filterBandThen(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,
                     const OfxRectI& rect, const ChannelTaps& kernels, const RowFinish& finish);
 void filterBand(const PlanarPixel& output, const PlanarPixel& temp, const PlanarPixel& input,

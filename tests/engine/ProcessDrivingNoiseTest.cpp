@@ -236,6 +236,42 @@ INSTANTIATE_TEST_SUITE_P(Threads, DrivingNoiseStage,
                                            StageCase{1, {5, 7, 200, 101}}, StageCase{16, {0, 0, 0, 256}},
                                            StageCase{16, {0, 40, 256, 40}}));
 
+// The stage searches many pixels at once; every probe of the scalar search's tests, on every stock
+// axis, on an axis of no power-of-two size and on one whose differences round alike, must find the
+// scan's segment in the stage too.
+TEST(DrivingNoise, EveryPixelFindsTheScansSegment) {
+  std::vector<std::vector<float>> axes;
+  for (int stock = 0; stock < 4; ++stock) axes.push_back(findNegStockProfile(stock)->grainAxis);
+  std::vector<float> odd;
+  for (int i = 0; i < 37; ++i) odd.push_back(0.001f + 0.027f * static_cast<float>(i));
+  axes.push_back(odd);
+  axes.push_back({std::ldexp(1.0f, -31), std::ldexp(1.0f, -30), std::ldexp(1.0f, -29), 0.75f, 1.0f});
+  InProcessHost host(4);
+  const MeanIntraCorrelation m{{0.3f, -0.2f, 0.15f}};
+  for (const std::vector<float>& axis : axes) {
+    GrainTables t = randomGrainTables();
+    t.domain = axis;
+    for (int c = 0; c < 3; ++c) {
+      t.slope[c].resize(axis.size(), 0.03f);
+      t.intercept[c].resize(axis.size(), 0.01f);
+    }
+    std::vector<float> probes = searchProbes(axis);
+    probes.push_back(0.5f);
+    const int width = 97;
+    const int height = static_cast<int>((probes.size() + width - 1) / width);
+    Planes driving(width, height, 2);
+    for (size_t i = 0; i < probes.size(); ++i)
+      for (int c = 0; c < 3; ++c)
+        driving.at(c, static_cast<int>(i) % width, static_cast<int>(i) / width) = probes[i];
+    Planes noise(width, height, 2);
+    Planes expected = referenceDrivingNoise(driving, noise, t, m, 77, {0, 0, width, height});
+    extendEdgesReference(expected);
+    ProcessDrivingNoise stage(host.effect(), valuesOf(t, m, driving, noise, 77, {0, 0, width, height}));
+    runStage(stage, {0, 0, width, height});
+    EXPECT_TRUE(sameBits(expected, noise)) << "axis of " << axis.size() << " entries from " << axis.front();
+  }
+}
+
 TEST(DrivingNoise, HighFrameBitsDoNotChangeTheGrain) {
   InProcessHost host(16);
   const GrainTables t = randomGrainTables();
