@@ -5,14 +5,19 @@
 #include <ImfHeader.h>
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
+#include <ImfThreading.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
+
+#include "RowShares.h"
 
 namespace testhost {
 namespace {
@@ -45,7 +50,20 @@ uint8_t toByte(float value) {
   return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
-// libpng reports errors by longjmp back here, so this frame holds plain data only.
+// OpenEXR compresses and decompresses blocks of lines on the workers of its global thread pool,
+// which has none until it is given some: one for each of the machine's threads.
+int exrThreads() {
+  static const int threads = [] {
+    const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    Imf::setGlobalThreadCount(count);
+    return count;
+  }();
+  return threads;
+}
+
+// libpng reports errors by longjmp back here, so this frame holds plain data only. A preview is
+// written for a quick look: the fastest compression level and one row filter, which cost little in
+// size against what the default search for the best filter costs in time.
 bool writePngRows(FILE* file, int width, int height, png_bytep* rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
@@ -55,6 +73,9 @@ bool writePngRows(FILE* file, int width, int height, png_bytep* rows) {
     return false;
   }
   png_init_io(png, file);
+  png_set_compression_level(png, Z_BEST_SPEED);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_strategy(png, Z_RLE);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_rows(png, info, rows);
@@ -71,7 +92,7 @@ struct FileCloser {
 
 Image readExr(const std::string& path) {
   try {
-    Imf::InputFile file(path.c_str());
+    Imf::InputFile file(path.c_str(), exrThreads());
     const Imath::Box2i& window = file.header().dataWindow();
     int width = window.max.x - window.min.x + 1;
     int height = window.max.y - window.min.y + 1;
@@ -90,9 +111,9 @@ void writeExr(const std::string& path, const Image& image) {
   try {
     Imf::Header header(image.width(), image.height());
     for (const char* channel : kChannels) header.channels().insert(channel, Imf::Channel(Imf::FLOAT));
-    std::vector<float> upright(image.data(), image.data() + image.byteCount() / sizeof(float));
+    std::vector<float> upright(image.byteCount() / sizeof(float));
     flipRows(image.data(), upright.data(), image.width(), image.height());
-    Imf::OutputFile file(path.c_str(), header);
+    Imf::OutputFile file(path.c_str(), header, exrThreads());
     file.setFrameBuffer(uprightFrameBuffer(upright, header.dataWindow()));
     file.writePixels(image.height());
   } catch (const std::exception& error) {
@@ -105,11 +126,13 @@ void writePngPreview(const std::string& path, const Image& image,
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) throw std::runtime_error("cannot write " + path);
   std::vector<uint8_t> rgb(static_cast<size_t>(image.width()) * image.height() * 3);
-  for (int row = 0; row < image.height(); ++row) {
-    const float* source = image.data() + static_cast<size_t>(image.height() - 1 - row) * image.width() * 4;
-    uint8_t* target = rgb.data() + static_cast<size_t>(row) * image.width() * 3;
-    for (int i = 0; i < image.width() * 3; ++i) target[i] = toByte(display(source[i / 3 * 4 + i % 3]));
-  }
+  forEachRowShare(image.height(), [&](int firstRow, int endRow) {
+    for (int row = firstRow; row < endRow; ++row) {
+      const float* source = image.data() + static_cast<size_t>(image.height() - 1 - row) * image.width() * 4;
+      uint8_t* target = rgb.data() + static_cast<size_t>(row) * image.width() * 3;
+      for (int i = 0; i < image.width() * 3; ++i) target[i] = toByte(display(source[i / 3 * 4 + i % 3]));
+    }
+  });
   std::vector<png_bytep> rows(image.height());
   for (int row = 0; row < image.height(); ++row)
     rows[row] = rgb.data() + static_cast<size_t>(row) * image.width() * 3;

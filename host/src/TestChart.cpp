@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "RowShares.h"
+
 namespace testhost {
 namespace {
 
@@ -93,13 +95,15 @@ RGB chartValue(const Spot& spot, int width, int height) {
 Image makeTestChart(int width, int height, const std::function<float(float)>& encode) {
   if (width <= 0 || height <= 0) throw std::invalid_argument("test chart needs a positive size");
   Image chart(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      Spot spot{(x + 0.5f) / width, (height - y - 0.5f) / height, x, y};
-      RGB linear = chartValue(spot, width, height);
-      chart.set(x, y, {encode(linear[0]), encode(linear[1]), encode(linear[2]), 1.0f});
+  forEachRowShare(height, [&](int firstRow, int endRow) {
+    for (int y = firstRow; y < endRow; ++y) {
+      for (int x = 0; x < width; ++x) {
+        Spot spot{(x + 0.5f) / width, (height - y - 0.5f) / height, x, y};
+        RGB linear = chartValue(spot, width, height);
+        chart.set(x, y, {encode(linear[0]), encode(linear[1]), encode(linear[2]), 1.0f});
+      }
     }
-  }
+  });
   return chart;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -190,15 +191,22 @@ void renderOnce(testhost::Instance& instance, const Options& options) {
   }
 }
 
+// Says what it writes before a write that may take a while, and how long it took.
+void writeFile(const std::string& path, const std::function<void()>& write) {
+  std::cout << "writing " << path << " ..." << std::endl;
+  auto start = std::chrono::steady_clock::now();
+  write();
+  auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  std::cout << "wrote " << path << " in " << elapsed.count() << " ms\n";
+}
+
 void writeResults(const testhost::Image& output, const Options& options, int ioSpace) {
-  if (!options.output.empty()) {
-    testhost::writeExr(options.output, output);
-    std::cout << "wrote " << options.output << "\n";
-  }
-  if (!options.png.empty()) {
-    testhost::writePngPreview(options.png, output, emulsiahost::ioSpaceToDisplay(ioSpace));
-    std::cout << "wrote " << options.png << "\n";
-  }
+  if (!options.output.empty()) writeFile(options.output, [&] { testhost::writeExr(options.output, output); });
+  if (!options.png.empty())
+    writeFile(options.png, [&] {
+      testhost::writePngPreview(options.png, output, emulsiahost::ioSpaceToDisplay(ioSpace));
+    });
 }
 
 void renderWithEffect(testhost::Effect& effect, const Options& options) {
