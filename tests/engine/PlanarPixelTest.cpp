@@ -192,6 +192,31 @@ TEST_P(BorderTest, ExtendEdgesGivesEveryBorderElementTheNearestImagePixel) {
   EXPECT_TRUE(sameBits(expected, *buffer));
 }
 
+// Workers split both operations into shares of image rows, run in any order; the shares of all the
+// rows, empty ones included, must do what the whole operation does.
+TEST_P(BorderTest, SharesOfTheRowsTogetherDoTheWholeOperation) {
+  const Geometry g = GetParam();
+  const int rows = g.height;
+  const std::vector<std::pair<int, int>> shares = {
+      {rows / 2, rows}, {0, 0}, {rows / 3, rows / 2}, {0, rows / 3}};
+  Planes target(0, 0, 0), source(0, 0, 0), before(0, 0, 0);
+  auto buffer = makeFilled(g, 11, &target);
+  auto sourceBuffer = makeFilled(g, 12, &source);
+  auto extended = makeFilled(g, 13, &before);
+
+  for (const auto& [first, end] : shares) {
+    buffer->fillBorderColumns(*sourceBuffer, first, end);
+    extended->extendEdges(first, end);
+  }
+
+  Planes expectedColumns = target;
+  borderColumnsReference(expectedColumns, source);
+  EXPECT_TRUE(sameBits(expectedColumns, *buffer));
+  Planes expectedEdges = before;
+  extendEdgesReference(expectedEdges);
+  EXPECT_TRUE(sameBits(expectedEdges, *extended));
+}
+
 INSTANTIATE_TEST_SUITE_P(Geometries, BorderTest, ::testing::ValuesIn(kBorderGeometries));
 
 }  // namespace
