@@ -5,22 +5,16 @@
 #include "PrintLookMath.h"
 #include "StageRows.h"
 
-// Highway compiles what follows once for each instruction set; foreach_target.h comes first.
+// What follows is compiled once for each instruction set (Highway's foreach_target).
 // clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "Process3DLUT.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 // clang-format on
 #include "cpu/LaneMath-inl.h"
-#include "hwy/highway.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace cpu {
-namespace HWY_NAMESPACE {
-
-struct Rgb {
-  Vf r, g, b;
-};
+namespace cpu::HWY_NAMESPACE {
 
 HWY_INLINE Vf ClampUnitNanZero(Vf v) {
   const Df d;
@@ -52,7 +46,7 @@ HWY_INLINE Vf TetraBlend(Vf w0, Vf w1, Vf w2, Vf w3, Vf l0, Vf l1, Vf l2, Vf l3)
 }
 
 // pixelmath::tetrahedralLookup in every lane, step by step.
-HWY_INLINE Rgb TetrahedralLookup(const Rgb& in, const float* HWY_RESTRICT lut, int n) {
+HWY_INLINE Rgba TetrahedralLookup(const Rgba& in, const float* HWY_RESTRICT lut, int n) {
   const Df d;
   const Di di;
   const Vf r = ClampUnitNanZero(in.r);
@@ -91,7 +85,7 @@ HWY_INLINE Rgb TetrahedralLookup(const Rgb& in, const float* HWY_RESTRICT lut, i
   const Vi e1 = EntryOf(Plus(cir, i0), Plus(cig, i1), Plus(cib, i2), n);
   const Vi e2 = EntryOf(Plus(cir, i3), Plus(cig, i4), Plus(cib, i5), n);
   const Vi e3 = EntryOf(hn::Add(cir, one), hn::Add(cig, one), hn::Add(cib, one), n);
-  Rgb out;
+  Rgba out = in;
   Vf* channels[3] = {&out.r, &out.g, &out.b};
   for (int c = 0; c < 3; ++c)
     *channels[c] =
@@ -102,59 +96,61 @@ HWY_INLINE Rgb TetrahedralLookup(const Rgb& in, const float* HWY_RESTRICT lut, i
 
 // The input table on R, G and B of count RGBA pixels; alpha is stored back as it was.
 void InputTableRow(float* HWY_RESTRICT pixels, uint32_t count, const float* HWY_RESTRICT table) {
-  const Df d;
-  const size_t lanes = hn::Lanes(d);
-  uint32_t i = 0;
-  for (; i + lanes <= count; i += lanes) {
-    Vf r, g, b, a;
-    hn::LoadInterleaved4(d, pixels + 4 * i, r, g, b, a);
-    hn::StoreInterleaved4(LookupCodeIndexedCpu(table, r), LookupCodeIndexedCpu(table, g),
-                          LookupCodeIndexedCpu(table, b), a, d, pixels + 4 * i);
-  }
-  for (float* p = pixels + 4 * i; i < count; ++i, p += 4)
-    for (int c = 0; c < 3; ++c) p[c] = pixelmath::lookupCodeIndexedCpu(table, p[c]);
+  ForEachVectorThenPixel(
+      count,
+      [&](uint32_t x) {
+        const Rgba p = LoadRgba(pixels + 4 * x);
+        StoreRgba({LookupCodeIndexedCpu(table, p.r), LookupCodeIndexedCpu(table, p.g),
+                   LookupCodeIndexedCpu(table, p.b), p.a},
+                  pixels + 4 * x);
+      },
+      [&](uint32_t x) {
+        for (int c = 0; c < 3; ++c)
+          pixels[4 * x + c] = pixelmath::lookupCodeIndexedCpu(table, pixels[4 * x + c]);
+      });
+}
+
+// The output table's rule on one value.
+HWY_INLINE float OutputOf(const PrintLookGrade& grade, float v) {
+  if (grade.output == PrintLookOutput::LinRange) return pixelmath::lookupLinRangeCpu(grade.outputTable, v);
+  if (grade.output == PrintLookOutput::CodeIndexed)
+    return pixelmath::lookupCodeIndexedCpu(grade.outputTable, v);
+  return v;
+}
+
+HWY_INLINE Vf OutputOf(const PrintLookGrade& grade, Vf v) {
+  if (grade.output == PrintLookOutput::LinRange) return LookupLinRangeCpu(grade.outputTable, v);
+  if (grade.output == PrintLookOutput::CodeIndexed) return LookupCodeIndexedCpu(grade.outputTable, v);
+  return v;
 }
 
 // The look of count RGBA pixels blended into them by the amount, then the output table (none,
 // lin-range or code-indexed); alpha is stored back as it was.
 void GradeRow(float* HWY_RESTRICT pixels, uint32_t count, const PrintLookGrade& grade) {
   const Df d;
-  const size_t lanes = hn::Lanes(d);
   const Vf keep = hn::Set(d, grade.keep);
   const Vf amount = hn::Set(d, grade.amount);
-  const auto output = [&grade](Vf v) {
-    if (grade.output == PrintLookOutput::LinRange) return LookupLinRangeCpu(grade.outputTable, v);
-    if (grade.output == PrintLookOutput::CodeIndexed) return LookupCodeIndexedCpu(grade.outputTable, v);
-    return v;
-  };
-  uint32_t i = 0;
-  for (; i + lanes <= count; i += lanes) {
-    Rgb p;
-    Vf a;
-    hn::LoadInterleaved4(d, pixels + 4 * i, p.r, p.g, p.b, a);
-    const Rgb look = TetrahedralLookup(p, grade.lut, grade.lutSize);
-    hn::StoreInterleaved4(output(hn::Add(hn::Mul(keep, p.r), hn::Mul(amount, look.r))),
-                          output(hn::Add(hn::Mul(keep, p.g), hn::Mul(amount, look.g))),
-                          output(hn::Add(hn::Mul(keep, p.b), hn::Mul(amount, look.b))), a, d, pixels + 4 * i);
-  }
-  for (float* p = pixels + 4 * i; i < count; ++i, p += 4) {
-    const pixelmath::float3 look = pixelmath::tetrahedralLookup({p[0], p[1], p[2]}, grade.lut, grade.lutSize);
-    const float blended[3] = {pixelmath::blendMix(p[0], look.x, grade.keep, grade.amount),
-                              pixelmath::blendMix(p[1], look.y, grade.keep, grade.amount),
-                              pixelmath::blendMix(p[2], look.z, grade.keep, grade.amount)};
-    for (int c = 0; c < 3; ++c) {
-      if (grade.output == PrintLookOutput::LinRange)
-        p[c] = pixelmath::lookupLinRangeCpu(grade.outputTable, blended[c]);
-      else if (grade.output == PrintLookOutput::CodeIndexed)
-        p[c] = pixelmath::lookupCodeIndexedCpu(grade.outputTable, blended[c]);
-      else
-        p[c] = blended[c];
-    }
-  }
+  ForEachVectorThenPixel(
+      count,
+      [&](uint32_t x) {
+        const Rgba p = LoadRgba(pixels + 4 * x);
+        const Rgba look = TetrahedralLookup(p, grade.lut, grade.lutSize);
+        const auto graded = [&](Vf self, Vf looked) {
+          return OutputOf(grade, hn::Add(hn::Mul(keep, self), hn::Mul(amount, looked)));
+        };
+        StoreRgba({graded(p.r, look.r), graded(p.g, look.g), graded(p.b, look.b), p.a}, pixels + 4 * x);
+      },
+      [&](uint32_t x) {
+        float* p = pixels + 4 * x;
+        const pixelmath::float3 look =
+            pixelmath::tetrahedralLookup({p[0], p[1], p[2]}, grade.lut, grade.lutSize);
+        p[0] = OutputOf(grade, pixelmath::blendMix(p[0], look.x, grade.keep, grade.amount));
+        p[1] = OutputOf(grade, pixelmath::blendMix(p[1], look.y, grade.keep, grade.amount));
+        p[2] = OutputOf(grade, pixelmath::blendMix(p[2], look.z, grade.keep, grade.amount));
+      });
 }
 
-}  // namespace HWY_NAMESPACE
-}  // namespace cpu
+}  // namespace cpu::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE

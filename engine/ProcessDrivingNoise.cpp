@@ -7,18 +7,16 @@
 #include "BorderShares.h"
 #include "GrainMath.h"
 
-// Highway compiles what follows once for each instruction set; foreach_target.h comes first.
+// What follows is compiled once for each instruction set (Highway's foreach_target).
 // clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ProcessDrivingNoise.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 // clang-format on
 #include "cpu/LaneMath-inl.h"
-#include "hwy/highway.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace cpu {
-namespace HWY_NAMESPACE {
+namespace cpu::HWY_NAMESPACE {
 
 // Pixels of a row taken at a time, so that their segment indexes and line terms stay in cache.
 constexpr uint32_t kRun = 512;
@@ -177,8 +175,7 @@ void CoupleRow(float* HWY_RESTRICT r, float* HWY_RESTRICT g, float* HWY_RESTRICT
   }
 }
 
-}  // namespace HWY_NAMESPACE
-}  // namespace cpu
+}  // namespace cpu::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE

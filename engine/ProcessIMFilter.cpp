@@ -6,21 +6,19 @@
 
 #include "FlushDenormals.h"
 
-// Highway compiles what follows once for each instruction set; foreach_target.h comes first.
+// What follows is compiled once for each instruction set (Highway's foreach_target).
 // clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ProcessIMFilter.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 // clang-format on
 #include "cpu/LaneMath-inl.h"
-#include "hwy/highway.h"
 
 // The tap loops, once per target. Outputs are vectorised side by side, never the taps: each output
 // sums its products from +0 (so products of -0 still give +0), tap 0 first, each product rounded
 // before the add, exactly as one output alone would.
 HWY_BEFORE_NAMESPACE();
-namespace cpu {
-namespace HWY_NAMESPACE {
+namespace cpu::HWY_NAMESPACE {
 
 // Vectors of outputs per block: enough independent sums to hide the latency of the adds.
 constexpr size_t kColumnVectors = 4;
@@ -124,8 +122,7 @@ void SumRow(const float* HWY_RESTRICT src, float* HWY_RESTRICT dst, const float*
   for (; x < count; ++x) dst[x] = SumTaps(src + x, 1, taps, kernelLen);
 }
 
-}  // namespace HWY_NAMESPACE
-}  // namespace cpu
+}  // namespace cpu::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE

@@ -5,18 +5,16 @@
 
 #include "WeaveMath.h"
 
-// Highway compiles what follows once for each instruction set; foreach_target.h comes first.
+// What follows is compiled once for each instruction set (Highway's foreach_target).
 // clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ProcessPixelInterpolate.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 // clang-format on
 #include "cpu/LaneMath-inl.h"
-#include "hwy/highway.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace cpu {
-namespace HWY_NAMESPACE {
+namespace cpu::HWY_NAMESPACE {
 
 constexpr int kTaps = WeaveTaps::kTaps;
 
@@ -97,8 +95,7 @@ void ResampleRow(const float* const planes[3], float* const out[3], const WeaveT
   }
 }
 
-}  // namespace HWY_NAMESPACE
-}  // namespace cpu
+}  // namespace cpu::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE

@@ -1,57 +1,50 @@
 #include "Interleave.h"
 
-// Highway compiles what follows once for each instruction set; foreach_target.h comes first.
+// What follows is compiled once for each instruction set (Highway's foreach_target).
 // clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "cpu/Interleave.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 // clang-format on
 #include "cpu/LaneMath-inl.h"
-#include "hwy/highway.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace cpu {
-namespace HWY_NAMESPACE {
+namespace cpu::HWY_NAMESPACE {
 
 void SplitRgba(const float* HWY_RESTRICT rgba, float* HWY_RESTRICT r, float* HWY_RESTRICT g,
                float* HWY_RESTRICT b, uint32_t count) {
   const Df d;
-  const size_t lanes = hn::Lanes(d);
-  uint32_t x = 0;
-  for (; x + lanes <= count; x += lanes) {
-    Vf vr, vg, vb, va;
-    hn::LoadInterleaved4(d, rgba + 4 * x, vr, vg, vb, va);
-    hn::StoreU(vr, d, r + x);
-    hn::StoreU(vg, d, g + x);
-    hn::StoreU(vb, d, b + x);
-  }
-  for (; x < count; ++x) {
-    r[x] = rgba[4 * x];
-    g[x] = rgba[4 * x + 1];
-    b[x] = rgba[4 * x + 2];
-  }
+  ForEachVectorThenPixel(
+      count,
+      [&](uint32_t x) {
+        const Rgba v = LoadRgba(rgba + 4 * x);
+        hn::StoreU(v.r, d, r + x);
+        hn::StoreU(v.g, d, g + x);
+        hn::StoreU(v.b, d, b + x);
+      },
+      [&](uint32_t x) {
+        r[x] = rgba[4 * x];
+        g[x] = rgba[4 * x + 1];
+        b[x] = rgba[4 * x + 2];
+      });
 }
 
 void JoinRgba(const float* HWY_RESTRICT r, const float* HWY_RESTRICT g, const float* HWY_RESTRICT b,
               const float* HWY_RESTRICT alphaRgba, float* HWY_RESTRICT rgba, uint32_t count) {
   const Df d;
-  const size_t lanes = hn::Lanes(d);
-  uint32_t x = 0;
-  for (; x + lanes <= count; x += lanes) {
-    Vf ar, ag, ab, va;
-    hn::LoadInterleaved4(d, alphaRgba + 4 * x, ar, ag, ab, va);
-    hn::StoreInterleaved4(hn::LoadU(d, r + x), hn::LoadU(d, g + x), hn::LoadU(d, b + x), va, d, rgba + 4 * x);
-  }
-  for (; x < count; ++x) {
-    rgba[4 * x] = r[x];
-    rgba[4 * x + 1] = g[x];
-    rgba[4 * x + 2] = b[x];
-    rgba[4 * x + 3] = alphaRgba[4 * x + 3];
-  }
+  ForEachVectorThenPixel(
+      count,
+      [&](uint32_t x) {
+        const Rgba alpha = LoadRgba(alphaRgba + 4 * x);
+        StoreRgba({hn::LoadU(d, r + x), hn::LoadU(d, g + x), hn::LoadU(d, b + x), alpha.a}, rgba + 4 * x);
+      },
+      [&](uint32_t x) {
+        const float pixel[4] = {r[x], g[x], b[x], alphaRgba[4 * x + 3]};
+        std::copy(pixel, pixel + 4, rgba + 4 * x);
+      });
 }
 
-}  // namespace HWY_NAMESPACE
-}  // namespace cpu
+}  // namespace cpu::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE

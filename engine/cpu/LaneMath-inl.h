@@ -19,8 +19,7 @@
 #include "hwy/highway.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace cpu {
-namespace HWY_NAMESPACE {
+namespace cpu::HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 using Df = hn::ScalableTag<float>;
@@ -29,6 +28,21 @@ using Du = hn::RebindToUnsigned<Df>;
 using Vf = hn::Vec<Df>;
 using Vi = hn::Vec<Di>;
 using Vu = hn::Vec<Du>;
+
+// A vector of RGBA pixels, de-interleaved.
+struct Rgba {
+  Vf r, g, b, a;
+};
+
+HWY_INLINE Rgba LoadRgba(const float* HWY_RESTRICT pixels) {
+  Rgba v;
+  hn::LoadInterleaved4(Df(), pixels, v.r, v.g, v.b, v.a);
+  return v;
+}
+
+HWY_INLINE void StoreRgba(const Rgba& v, float* HWY_RESTRICT pixels) {
+  hn::StoreInterleaved4(v.r, v.g, v.b, v.a, Df(), pixels);
+}
 
 // (a < b) ? a : b and (a > b) ? a : b, as the headers write them.
 HWY_INLINE Vf SelectLess(Vf a, Vf b) {
@@ -78,6 +92,17 @@ HWY_INLINE Vf LookupLinRangeCpu(const float* HWY_RESTRICT table, Vf v) {
   return InterpolateAt(table, ClampUpperFirst(p, pixelmath::kLUT18bSamplePoints - 1.0f));
 }
 
+// Runs vector(x) for each whole vector of a row of count pixels from x = 0, then pixel(x) for
+// the pixels left over.
+template <class Vector, class Pixel>
+HWY_INLINE void ForEachVectorThenPixel(uint32_t count, const Vector& vector, const Pixel& pixel) {
+  const Df d;
+  const auto lanes = static_cast<uint32_t>(hn::Lanes(d));
+  uint32_t x = 0;
+  for (; x + lanes <= count; x += lanes) vector(x);
+  for (; x < count; ++x) pixel(x);
+}
+
 // out[i] = lookup(in[i]) for i < count (in and out may be the same row); the last partial vector
 // goes through a copy, its unused lanes holding 0.
 template <class Lookup>
@@ -93,8 +118,7 @@ HWY_INLINE void LookupRow(const float* in, float* out, size_t count, const Looku
   std::copy(tail, tail + (count - x), out + x);
 }
 
-}  // namespace HWY_NAMESPACE
-}  // namespace cpu
+}  // namespace cpu::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #endif

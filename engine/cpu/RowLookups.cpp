@@ -1,17 +1,15 @@
 #include "RowLookups.h"
 
-// Highway compiles what follows once for each instruction set; foreach_target.h comes first.
+// What follows is compiled once for each instruction set (Highway's foreach_target).
 // clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "cpu/RowLookups.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 // clang-format on
 #include "cpu/LaneMath-inl.h"
-#include "hwy/highway.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace cpu {
-namespace HWY_NAMESPACE {
+namespace cpu::HWY_NAMESPACE {
 
 void LookupCodeIndexedRow(const float* in, float* out, uint32_t count, const float* table) {
   LookupRow(in, out, count, [table](Vf v) { return LookupCodeIndexedCpu(table, v); });
@@ -21,8 +19,7 @@ void LookupLinRangeRow(const float* in, float* out, uint32_t count, const float*
   LookupRow(in, out, count, [table](Vf v) { return LookupLinRangeCpu(table, v); });
 }
 
-}  // namespace HWY_NAMESPACE
-}  // namespace cpu
+}  // namespace cpu::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
