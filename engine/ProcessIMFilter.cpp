@@ -137,7 +137,7 @@ namespace {
 // Rows per chunk of a band: the vertical pass works down a chunk's rows block of columns by block
 // of columns while the input rows it reads stay in the core's cache, and with both passes a
 // chunk's temp rows are read back from the cache.
-constexpr uint32_t kChunkRows = 32;
+constexpr uint32_t kChunkRows = 64;
 
 // Offset of the first tap from the output pixel, as the filter has always computed it.
 uint32_t halfLength(uint32_t kernelLen) {
