@@ -134,9 +134,9 @@ HWY_EXPORT(SumRow);
 
 namespace {
 
-// Rows per chunk of a band: the vertical pass works down a chunk's rows block of columns by block
-// of columns while the input rows it reads stay in the core's cache, and with both passes a
-// chunk's temp rows are read back from the cache.
+// Rows per chunk of a band: the vertical pass works down a chunk's rows a block of columns at a time
+// while the input rows it reads stay in the core's cache, and the chunk of temp rows it writes
+// stays there until the horizontal pass has read it.
 constexpr uint32_t kChunkRows = 64;
 
 // Offset of the first tap from the output pixel, as the filter has always computed it.
