@@ -4,7 +4,10 @@
 
 #include "DeviceFailures.h"
 #include "FilmLookConfig.h"
+#include "IoSpace.h"
 #include "IoSpaceTables.h"
+#include "LutLookup.h"
+#include "NOLTfpeFactory.h"
 #include "PlanarPixel.h"
 #include "Process3DLUT.h"
 #include "ProcessConvertFromPlanarAlpha.h"
@@ -71,11 +74,17 @@ class RenderFilm::Render {
   void run();
 
  private:
-  float amount(OFX::DoubleParam* param) const {
-    return static_cast<float>(param->getValueAtTime(args_.time));
-  }
-  bool aborted() const { return effect_.abort(); }
-  void runStage(OFX::ImageProcessor& stage) const;
+  // The parameter's value held to its declared range, as the stages take it.
+  double amountOf(OFX::DoubleParam* param) const { return legalIntensity(param->getValueAtTime(args_.time)); }
+  float amount(OFX::DoubleParam* param) const { return static_cast<float>(amountOf(param)); }
+  // Asks the host at the start of a step, until it has once answered true: from then on no step
+  // runs, since each would read planes that the aborted one left unwritten.
+  bool aborted();
+  // Runs the stage over the window unless the render was aborted, and ends the render when the
+  // stage saw an abort. The planar stages take the whole frame, whatever the render window: their
+  // filters, noise and weave read a kernel's reach beyond any window, all of which must hold the
+  // frame. Only the steps that write the Output keep to the render window.
+  void runStage(OFX::ImageProcessor& stage, const OfxRectI& window);
   // The table a stage reads: one of the instance's, or `local` made for the stage.
   const Lut1D& table(TableChoice choice, Lut1D& local) const;
 
@@ -102,6 +111,7 @@ class RenderFilm::Render {
   GrainSegments segments_;
   IoSpaceTables tables_{};
   WorkingBuffers buffers_;
+  bool abortSeen_ = false;
 };
 
 void RenderFilm::Render::run() {
@@ -124,10 +134,17 @@ void RenderFilm::Render::run() {
   OFX::Log::print("DONE");
 }
 
-void RenderFilm::Render::runStage(OFX::ImageProcessor& stage) const {
-  stage.setRenderWindow(args_.renderWindow);
+bool RenderFilm::Render::aborted() {
+  if (!abortSeen_) abortSeen_ = effect_.abort();
+  return abortSeen_;
+}
+
+void RenderFilm::Render::runStage(OFX::ImageProcessor& stage, const OfxRectI& window) {
+  if (abortSeen_) return;
+  stage.setRenderWindow(window);
   stage.setGPURenderArgs(args_);
   stage.process();
+  if (stage.abortSeen()) abortSeen_ = true;
 }
 
 const Lut1D& RenderFilm::Render::table(TableChoice choice, Lut1D& local) const {
@@ -168,8 +185,11 @@ void RenderFilm::Render::allocateBuffers() {
 void RenderFilm::Render::convertToPlanar() {
   OFX::Log::print("ProcessConvertToPlanar");
   if (aborted()) return;
-  ProcessConvertToPlanar stage(effect_, {.srcImage = &src_, .dst = *buffers_.a});
-  runStage(stage);
+  ProcessConvertToPlanar stage(
+      effect_, {.srcImage = &src_,
+                .dst = *buffers_.a,
+                .inputTop = pixelmath::ioInputTop(isLinearSpace(config_.colorSpaceTransform))});
+  runStage(stage, srcBounds_);
 }
 
 void RenderFilm::Render::detailSharpen() {
@@ -188,7 +208,7 @@ void RenderFilm::Render::detailSharpen() {
                                   .temp = *buffers_.d,
                                   .srcBounds = srcBounds_,
                                   .mix = amount(effect_.m_Grain)});
-  runStage(stage);
+  runStage(stage, srcBounds_);
 }
 
 void RenderFilm::Render::filter(const PerChannel& kernels, uint16_t length, const PlanarPixel& input,
@@ -199,7 +219,7 @@ void RenderFilm::Render::filter(const PerChannel& kernels, uint16_t length, cons
                                     .temp = *buffers_.d,
                                     .srcBounds = srcBounds_,
                                     .mix = amount(mix)});
-  runStage(stage);
+  runStage(stage, srcBounds_);
 }
 
 void RenderFilm::Render::detailBlur() {
@@ -220,7 +240,7 @@ void RenderFilm::Render::halation() {
                                   .target = *buffers_.c,
                                   .srcBounds = srcBounds_,
                                   .mix = amount(effect_.m_Halation)});
-  runStage(stage);
+  runStage(stage, srcBounds_);
 }
 
 void RenderFilm::Render::grain() {
@@ -240,7 +260,7 @@ void RenderFilm::Render::grain() {
                                .noise = *buffers_.d,
                                .frameIdx = frame_,
                                .srcBounds = srcBounds_});
-    runStage(noise);
+    runStage(noise, srcBounds_);
   }
   ProcessFilterNoise filter(effect_,
                             {.kernels = tapsOf(config_.grainFilterKernels, config_.grainFilterKernelLength),
@@ -249,13 +269,13 @@ void RenderFilm::Render::grain() {
                              .target = *buffers_.c,
                              .srcBounds = srcBounds_,
                              .mix = amount(effect_.m_Grain)});
-  runStage(filter);
+  runStage(filter, srcBounds_);
 }
 
 void RenderFilm::Render::convertToInterleaved() {
   OFX::Log::print("convert dst to interleaved");
   if (aborted()) return;
-  const double weave = effect_.m_Weave->getValueAtTime(args_.time);
+  const double weave = amountOf(effect_.m_Weave);
   const PlanarPixel* finalPlanes = buffers_.c.get();
   if (weave > 0.0) {
     ProcessPixelInterpolate stage(effect_, {.src = *buffers_.c,
@@ -265,11 +285,11 @@ void RenderFilm::Render::convertToInterleaved() {
                                             .amplitudeX = 1.0f,
                                             .amplitudeY = 1.0f,
                                             .srcBounds = srcBounds_});
-    runStage(stage);
+    runStage(stage, srcBounds_);
     finalPlanes = buffers_.d.get();
   }
   ProcessConvertFromPlanarAlpha stage(effect_, {.src = *finalPlanes, .dstImage = &dst_, .alphaImage = &src_});
-  runStage(stage);
+  runStage(stage, args_.renderWindow);
 }
 
 void RenderFilm::Render::printLook() {
@@ -285,7 +305,7 @@ void RenderFilm::Render::printLook() {
                                .mix = amount(effect_.m_Color),
                                .lut1d = &table(tables_.lookOutput, localOutput),
                                .lut1din = &table(tables_.lookInput, localInput)});
-  runStage(stage);
+  runStage(stage, args_.renderWindow);
 }
 
 void RenderFilm::setupAndProcess(const OFX::RenderArguments& args) {
