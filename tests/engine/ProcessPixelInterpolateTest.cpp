@@ -222,6 +222,8 @@ TEST(PixelInterpolate, AmountsFarOutOfRangeKeepEveryTapInsideThePlane) {
           for (int x = 0; x < 32; ++x) {
             const float v = dst.at(c, x, y);
             ASSERT_FALSE(std::isnan(v)) << "pixel " << x << "," << y;
+            // Held taps lie at whole distances, where the float weights are not quite 0 (a few
+            // parts in 10^7 with either sign): the normalised sum may stray that far past the range.
             ASSERT_TRUE(v >= -1e-5f && v <= 1.0f + 1e-5f) << "pixel " << x << "," << y << " = " << v;
           }
     }
