@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "DetailStageFixture.h"
 #include "DetailMath.h"
+#include "DetailStageFixture.h"
 #include "InProcessHost.h"
 #include "OpenClTesting.h"
 #include "ProcessRGBAFilter.h"
@@ -107,7 +107,8 @@ TEST_P(RGBAFilterOpenCLTest, IsTheFilterModelBlendedAndMatchesTheCpuAwayFromTheS
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RGBAFilterOpenCLTest,
-                         ::testing::Combine(::testing::ValuesIn(kOddSizes), ::testing::Values(0.0f, 0.5f, 1.0f)),
+                         ::testing::Combine(::testing::ValuesIn(kOddSizes),
+                                            ::testing::Values(0.0f, 0.5f, 1.0f)),
                          [](const auto& info) {
                            return nameOf(std::get<0>(info.param)) + "_mix" +
                                   std::to_string(static_cast<int>(std::get<1>(info.param) * 10.0f));

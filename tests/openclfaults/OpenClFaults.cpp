@@ -81,11 +81,15 @@ int buffersRefused() {
 
 using openclfaults::state;
 
+// Visible from the executable even in a build that hides symbols by default, so that a loaded
+// bundle binds to these definitions.
+#define SEAM_ENTRY __attribute__((visibility("default"))) CL_API_ENTRY
+
 extern "C" {
 
-CL_API_ENTRY cl_program CL_API_CALL clCreateProgramWithSource(cl_context context, cl_uint count,
-                                                              const char** strings, const size_t* lengths,
-                                                              cl_int* error) {
+SEAM_ENTRY cl_program CL_API_CALL clCreateProgramWithSource(cl_context context, cl_uint count,
+                                                            const char** strings, const size_t* lengths,
+                                                            cl_int* error) {
   static const auto real =
       openclfaults::next<decltype(&clCreateProgramWithSource)>("clCreateProgramWithSource");
   std::string text;
@@ -103,9 +107,9 @@ CL_API_ENTRY cl_program CL_API_CALL clCreateProgramWithSource(cl_context context
   return real(context, 1, &broken, nullptr, error);
 }
 
-CL_API_ENTRY cl_int CL_API_CALL clBuildProgram(cl_program program, cl_uint deviceCount,
-                                               const cl_device_id* devices, const char* options,
-                                               void(CL_CALLBACK* notify)(cl_program, void*), void* userData) {
+SEAM_ENTRY cl_int CL_API_CALL clBuildProgram(cl_program program, cl_uint deviceCount,
+                                             const cl_device_id* devices, const char* options,
+                                             void(CL_CALLBACK* notify)(cl_program, void*), void* userData) {
   static const auto real = openclfaults::next<decltype(&clBuildProgram)>("clBuildProgram");
   {
     std::lock_guard<std::mutex> lock(state().mutex);
@@ -114,7 +118,7 @@ CL_API_ENTRY cl_int CL_API_CALL clBuildProgram(cl_program program, cl_uint devic
   return real(program, deviceCount, devices, options, notify, userData);
 }
 
-CL_API_ENTRY cl_kernel CL_API_CALL clCreateKernel(cl_program program, const char* name, cl_int* error) {
+SEAM_ENTRY cl_kernel CL_API_CALL clCreateKernel(cl_program program, const char* name, cl_int* error) {
   static const auto real = openclfaults::next<decltype(&clCreateKernel)>("clCreateKernel");
   {
     std::lock_guard<std::mutex> lock(state().mutex);
@@ -123,8 +127,8 @@ CL_API_ENTRY cl_kernel CL_API_CALL clCreateKernel(cl_program program, const char
   return real(program, name, error);
 }
 
-CL_API_ENTRY cl_mem CL_API_CALL clCreateBuffer(cl_context context, cl_mem_flags flags, size_t size,
-                                               void* host, cl_int* error) {
+SEAM_ENTRY cl_mem CL_API_CALL clCreateBuffer(cl_context context, cl_mem_flags flags, size_t size, void* host,
+                                             cl_int* error) {
   static const auto real = openclfaults::next<decltype(&clCreateBuffer)>("clCreateBuffer");
   {
     auto& s = state();
