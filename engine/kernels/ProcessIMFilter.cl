@@ -20,8 +20,14 @@ __kernel __attribute__((work_group_size_hint(BLOCKDIM, BLOCKDIM, 1))) void imfil
   const int row = clamp(y, 0, height - 1) * width;
   const int first = x - kernelLen / 2;
   float sum = 0.0f;
-  for (int i = 0; i < kernelLen; ++i)
+  for (int i = 0; i < kernelLen; ++i) {
     sum = filterTapGpu(sum, src[row + clamp(first + i, 0, width - 1)], filterKernel[i]);
+    /* Every tap in step across the work-group: each work-item's sum stays a chain of dependent
+     * fused multiply-adds in tap order, and a compiler that runs the work-items of a group in a
+     * loop (as CPU devices do) can then run that loop across the work-items, many sums at once,
+     * instead of waiting out each chain alone. */
+    barrier(CLK_LOCAL_MEM_FENCE);
+  }
   tile[ty][tx] = sum;
   barrier(CLK_LOCAL_MEM_FENCE);
 
