@@ -1,7 +1,9 @@
-// The gate weave on OpenCL against the CPU path.
+// The gate weave on OpenCL against the CPU path, whose border here repeats the edges as the
+// kernel clamps (in a render it holds the pre-grain edges instead).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include "EngineReference.h"
@@ -45,14 +47,26 @@ TEST_P(PixelInterpolateOpenCLTest, MatchesTheCpuWithItsBorderRepeatingTheEdges) 
   auto cpuDst = cpuBufferOf(host.effect(), stale);
   ProcessPixelInterpolate cpuStage(host.effect(), valuesFor(*cpuSrc, *cpuDst));
   runStage(cpuStage, frame);
-  EXPECT_TRUE(within(Planes::of(*cpuDst), dst.read(), 1e-3f, "measuring"));
+  // With the CPU's border repeating the edges, as the GPU clamps, the two differ only in rounding:
+  // 49 products fused on the GPU, the weight total, sines a few units in the last place apart, and
+  // positions formed in float (GPU) or double (CPU), which move the samples by a few units in the
+  // last place of the image size; all well within 128 units of the data's magnitude.
+  const float tolerance = 128.0f * std::numeric_limits<float>::epsilon() * largestMagnitude(in);
+  EXPECT_TRUE(within(Planes::of(*cpuDst), dst.read(), tolerance, "rounding of the resampling"));
 }
 
+auto weaveName = [](const auto& info) {
+  return nameOf(std::get<0>(info.param)) + "_weave" +
+         std::to_string(static_cast<int>(std::get<1>(info.param) * 10.0f));
+};
 INSTANTIATE_TEST_SUITE_P(Sizes, PixelInterpolateOpenCLTest,
-                         ::testing::Combine(::testing::ValuesIn(kOddSizes), ::testing::Values(0.5f, 1.0f)),
-                         [](const auto& info) {
-                           return nameOf(std::get<0>(info.param)) + "_weave" +
-                                  std::to_string(static_cast<int>(std::get<1>(info.param) * 10.0f));
-                         });
+                         ::testing::Combine(::testing::ValuesIn(kOddSizes), ::testing::Values(0.5f)),
+                         weaveName);
+// A full weave leaves no image on an axis of one pixel (no behaviour is asked for there).
+INSTANTIATE_TEST_SUITE_P(FullWeave, PixelInterpolateOpenCLTest,
+                         ::testing::Combine(::testing::Values(OddSize{29, 17}, OddSize{67, 45},
+                                                              OddSize{130, 9}),
+                                            ::testing::Values(1.0f)),
+                         weaveName);
 
 }  // namespace
