@@ -144,3 +144,10 @@ SEAM_ENTRY cl_mem CL_API_CALL clCreateBuffer(cl_context context, cl_mem_flags fl
 }
 
 }  // extern "C"
+
+// The kernel cache keeps every kernel it built, with its program and context, for as long as the
+// library is loaded and lets them go unreleased when it is unloaded: what the OpenCL driver
+// allocated for them is never freed, by design. LeakSanitizer builds read this list.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libpocl.so\n";
+}
