@@ -63,3 +63,16 @@ template <typename View>
 cl_mem planeOf(const View& view, int c) {
   return static_cast<cl_mem>(view.plane[c]);
 }
+
+// A row kernel of the arguments (plane c of out, plane c of in, width, height, value(c)) once per
+// plane, R, G, B, over out's size; a plane whose buffer is missing skips its launch.
+template <typename View, typename PerPlane>
+void launchPerPlane(const OpenClKernel& kernel, const View& out, const View& in, PerPlane value) {
+  const LaunchGeometry geometry = rowGeometry(out.width, out.height);
+  for (int c = 0; c < 3; ++c) {
+    const cl_mem written = planeOf(out, c);
+    const cl_mem read = planeOf(in, c);
+    if (!buffersPresent({written, read})) continue;
+    kernel.launch(geometry, written, read, out.width, out.height, value(c));
+  }
+}

@@ -10,13 +10,7 @@ void runProcessFilterNoiseOpenCl(cl_command_queue queue, const PlanarPixel& nois
                                  float mix) {
   runProcessIMFilterOpenCl(queue, noise, temp, noise, kernels, kernelLen);
   const OpenClKernel kernel(queue, kProcessFilterNoiseSource, "ProcessFilterNoise");
-  const LaunchGeometry geometry = rowGeometry(target.width, target.height);
-  for (int c = 0; c < 3; ++c) {
-    const cl_mem dst = planeOf(target, c);
-    const cl_mem src = planeOf(noise, c);
-    if (!buffersPresent({dst, src})) continue;
-    kernel.launch(geometry, dst, src, target.width, target.height, mix);
-  }
+  launchPerPlane(kernel, target, noise, [mix](int) { return mix; });
 }
 
 void ProcessFilterNoise::processImagesOpenCL() {

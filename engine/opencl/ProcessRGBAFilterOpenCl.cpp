@@ -10,13 +10,7 @@ void runProcessRGBAFilterOpenCl(cl_command_queue queue, const PlanarPixel& input
   runProcessIMFilterOpenCl(queue, input, temp, output, kernels, kernelLen);
   if (mix == 1.0f) return;
   const OpenClKernel blend(queue, kProcessRGBAFilterSource, "Blend");
-  const LaunchGeometry geometry = rowGeometry(output.width, output.height);
-  for (int c = 0; c < 3; ++c) {
-    const cl_mem out = planeOf(output, c);
-    const cl_mem in = planeOf(input, c);
-    if (!buffersPresent({out, in})) continue;
-    blend.launch(geometry, out, in, output.width, output.height, mix);
-  }
+  launchPerPlane(blend, output, input, [mix](int) { return mix; });
 }
 
 void ProcessRGBAFilter::processImagesOpenCL() {

@@ -34,24 +34,11 @@ void runProcessRGBAFilterSharpenOpenCl(cl_command_queue queue, const PlanarPixel
                inputLut.table.size());
   runProcessIMFilterOpenCl(queue, input, temp, output, kernels, kernelLen);
 
-  const int w = output.width;
-  const int h = output.height;
-  const LaunchGeometry geometry = rowGeometry(w, h);
   const OpenClKernel subtract(queue, kProcessRGBAFilterSharpenSource, "Subtract");
-  for (int c = 0; c < 3; ++c) {
-    const cl_mem out = planeOf(output, c);
-    const cl_mem in = planeOf(input, c);
-    if (!buffersPresent({out, in})) continue;
-    subtract.launch(geometry, out, in, w, h, detailSharpScalar[c]);
-  }
+  launchPerPlane(subtract, output, input, [detailSharpScalar](int c) { return detailSharpScalar[c]; });
   if (mix != 1.0f) {
     const OpenClKernel blend(queue, kProcessRGBAFilterSharpenSource, "Blend");
-    for (int c = 0; c < 3; ++c) {
-      const cl_mem out = planeOf(output, c);
-      const cl_mem in = planeOf(input, c);
-      if (!buffersPresent({out, in})) continue;
-      blend.launch(geometry, out, in, w, h, mix);
-    }
+    launchPerPlane(blend, output, input, [mix](int) { return mix; });
   }
   applyTable(queue, output, "ApplyLUT", decodeLogLUT, static_cast<size_t>(pixelmath::kCodeIndexedEntries));
 }
