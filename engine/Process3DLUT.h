@@ -22,6 +22,7 @@ class Process3DLUT : public OFX::ImageProcessor {
 
   Process3DLUT(OFX::ImageEffect& effect, const Values& values);
   ~Process3DLUT() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
 

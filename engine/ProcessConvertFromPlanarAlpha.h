@@ -15,6 +15,7 @@ class ProcessConvertFromPlanarAlpha : public OFX::ImageProcessor {
 
   ProcessConvertFromPlanarAlpha(OFX::ImageEffect& effect, const Values& values);
   ~ProcessConvertFromPlanarAlpha() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
 

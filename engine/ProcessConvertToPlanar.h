@@ -14,6 +14,7 @@ class ProcessConvertToPlanar : public OFX::ImageProcessor {
 
   ProcessConvertToPlanar(OFX::ImageEffect& effect, const Values& values);
   ~ProcessConvertToPlanar() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
   // The filters that come next read past the image edges: the border repeats them.

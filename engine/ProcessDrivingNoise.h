@@ -32,6 +32,7 @@ class ProcessDrivingNoise : public OFX::ImageProcessor {
 
   ProcessDrivingNoise(OFX::ImageEffect& effect, const Values& values);
   ~ProcessDrivingNoise() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
   // The grain filter's vertical pass reads the noise past the top and bottom edges.

@@ -1,5 +1,7 @@
 #include "ProcessFilterNoise.h"
 
+#include "GrainMath.h"
+
 ProcessFilterNoise::ProcessFilterNoise(OFX::ImageEffect& effect, const Values& values)
     : OFX::ImageProcessor(effect), values_(values), kernels_(values.kernels) {}
 
@@ -28,7 +30,7 @@ void ProcessFilterNoise::accumulate(const OfxRectI& rect) const {
     if (amount == 1.0f) {
       for (uint32_t i = 0; i < count; ++i) dst[i] += src[i];
     } else {
-      for (uint32_t i = 0; i < count; ++i) dst[i] += src[i] * amount;
+      for (uint32_t i = 0; i < count; ++i) dst[i] = pixelmath::addGrain(dst[i], src[i], amount);
     }
   });
 }

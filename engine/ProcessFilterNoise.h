@@ -20,6 +20,7 @@ class ProcessFilterNoise : public OFX::ImageProcessor {
 
   ProcessFilterNoise(OFX::ImageEffect& effect, const Values& values);
   ~ProcessFilterNoise() override;
+  void processImagesOpenCL() override;
 
   // temp's border columns from the noise's edges, then the vertical pass of every band, finished
   // before any band's horizontal pass overwrites rows that a neighbouring band's vertical pass

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "FilterMath.h"
 #include "FlushDenormals.h"
 
 namespace {
@@ -28,8 +29,8 @@ uint32_t halfLength(uint32_t kernelLen) {
 }
 
 // out[i] = sum over k of taps[k] x src[k x tapStride + i] for i < count. Each sum starts from +0
-// (so products of -0 still give +0) and adds tap 0 first, each product rounded before the add;
-// the outputs are only grouped in lanes, never the taps.
+// (so products of -0 still give +0) and adds tap 0 first, each product rounded before the add
+// (filterTapCpu; the lanes compute the same); the outputs are only grouped in lanes, never the taps.
 void sumTaps(float* out, const float* src, size_t tapStride, const float* taps, uint32_t kernelLen,
              uint32_t count) {
   uint32_t i = 0;
@@ -44,7 +45,8 @@ void sumTaps(float* out, const float* src, size_t tapStride, const float* taps, 
   }
   for (; i < count; ++i) {
     float acc = 0.0f;
-    for (uint32_t k = 0; k < kernelLen; ++k) acc += taps[k] * src[k * tapStride + i];
+    for (uint32_t k = 0; k < kernelLen; ++k)
+      acc = pixelmath::filterTapCpu(acc, src[k * tapStride + i], taps[k]);
     out[i] = acc;
   }
 }

@@ -119,7 +119,7 @@ void resamplePixel(const float* const planes[3], const AxisTaps& columns, const 
     for (int i = 0; i < kTaps; ++i) {
       const float w = columns.weight[i] * rows.weight[j];
       const uint32_t offset = rows.offset[j] + columns.offset[i];
-      for (int c = 0; c < 3; ++c) sum[c] += w * planes[c][offset];
+      for (int c = 0; c < 3; ++c) sum[c] = lanczosAccumulateCpu(sum[c], w, planes[c][offset]);
       total += w;
     }
   }

@@ -44,6 +44,7 @@ class ProcessPixelInterpolate : public OFX::ImageProcessor {
 
   ProcessPixelInterpolate(OFX::ImageEffect& effect, const Values& values);
   ~ProcessPixelInterpolate() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
 

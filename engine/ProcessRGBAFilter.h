@@ -19,6 +19,7 @@ class ProcessRGBAFilter : public OFX::ImageProcessor {
 
   ProcessRGBAFilter(OFX::ImageEffect& effect, const Values& values);
   ~ProcessRGBAFilter() override;
+  void processImagesOpenCL() override;
 
   // The horizontal pass reads temp's border columns: the input's edge pixels.
   void preProcess() override;

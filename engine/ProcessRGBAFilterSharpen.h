@@ -24,6 +24,7 @@ class ProcessRGBAFilterSharpen : public OFX::ImageProcessor {
 
   ProcessRGBAFilterSharpen(OFX::ImageEffect& effect, const Values& values);
   ~ProcessRGBAFilterSharpen() override;
+  void processImagesOpenCL() override;
 
   // Converts the whole input before any band filters it, since every band's vertical pass reads
   // rows of its neighbours; then fills the borders the passes read from the converted input.

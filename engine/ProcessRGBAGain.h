@@ -18,6 +18,7 @@ class ProcessRGBAGain : public OFX::ImageProcessor {
 
   ProcessRGBAGain(OFX::ImageEffect& effect, const Values& values);
   ~ProcessRGBAGain() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
   // The target's border takes its encoded edges: the gate weave reads them past the image edge.

@@ -9,6 +9,7 @@
 #include "LutLookup.h"
 #include "NOLTfpeFactory.h"
 #include "PlanarPixel.h"
+#include "PlanarPixelOpenCl.h"
 #include "Process3DLUT.h"
 #include "ProcessConvertFromPlanarAlpha.h"
 #include "ProcessConvertToPlanar.h"
@@ -171,11 +172,15 @@ const Lut1D& RenderFilm::Render::table(TableChoice choice, Lut1D& local) const {
 }
 
 std::unique_ptr<PlanarPixel> RenderFilm::Render::allocate(const OfxRectI& bounds) const {
+  if (OFX::backendOf(args_) == OFX::Backend::OpenCL)
+    return PlanarPixelOpenCl::create(static_cast<cl_command_queue>(args_.pOpenCLCmdQ), widthOf(bounds),
+                                     heightOf(bounds));
   return PlanarPixelCPU::create(effect_, widthOf(bounds), heightOf(bounds), config_.detailKernelLength >> 1);
 }
 
 void RenderFilm::Render::allocateBuffers() {
-  OFX::Log::print("Alloc PlanarPixelCPU");
+  OFX::Log::print(OFX::backendOf(args_) == OFX::Backend::OpenCL ? "Alloc PlanarPixelOpenCL"
+                                                                : "Alloc PlanarPixelCPU");
   buffers_.a = allocate(srcBounds_);
   buffers_.b = allocate(dst_.getBounds());
   buffers_.c = allocate(dst_.getBounds());
@@ -329,10 +334,16 @@ void RenderFilm::setupAndProcess(const OFX::RenderArguments& args) {
     OFX::Log::print("(srcBitDepth != dstBitDepth) || (srcComponents != dstComponents) !!!)");
     OFX::throwSuiteStatusException(kOfxStatErrValue);
   }
-  // The GPU back ends are not part of this build: refuse such a request rather than hand device
-  // memory to the CPU paths.
-  if (OFX::backendOf(args) != OFX::Backend::CPU) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+  // The CUDA back end is not part of this build (nor Metal, which the effect does not declare):
+  // refuse such a request rather than hand device memory to the CPU paths.
+  const OFX::Backend backend = OFX::backendOf(args);
+  if (backend != OFX::Backend::CPU && backend != OFX::Backend::OpenCL)
+    OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
   requireFullFrames(*src, *dst, args.renderWindow);
+  // The OpenCL paths process whole buffers and address the images from their first pixel with the
+  // render window's width: only a window that is the whole frame is placed right.
+  if (backend == OFX::Backend::OpenCL && !sameRect(args.renderWindow, src->getBounds()))
+    OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
   const DeviceFailureWatch failures;
   Render(*this, args, *src, *dst).run();
   // The render went on past a failed device call, as a host expects; its frame is not good.

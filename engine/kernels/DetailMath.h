@@ -24,6 +24,16 @@ PM_INLINE float halationAddBackCpu(float target, float blur, float gain, float a
   return ((gain * blur + target) / (gain + 1.0f)) * amount + target * keep;
 }
 
+/* Halation add-back on the GPU: the host's reciprocal gainDivisor = 1 / (gain + 1)
+ * multiplies where the CPU divides, and the mix is one fused multiply-add onto target x keep; the
+ * results may differ from the CPU form in the last bits. (The CUDA build also fuses the first step,
+ * blur x gain + target, which this OpenCL form rounds before the multiplication.) */
+PM_INLINE float halationAddBackGpu(float target, float blur, float gain, float gainDivisor, float amount,
+                                   float keep) {
+  const float p = (blur * gain + target) * gainDivisor;
+  return PM_FMA(p, amount, target * keep);
+}
+
 PM_NAMESPACE_END
 
 #endif

@@ -84,6 +84,11 @@ PM_INLINE float coupleGrain(float self, float a, float weightA, float b, float w
   return (weightA * a + self) + weightB * b;
 }
 
+/* The filtered grain added to the image by the grain amount. */
+PM_INLINE float addGrain(float target, float noise, float amount) {
+  return target + noise * amount;
+}
+
 PM_NAMESPACE_END
 
 #endif

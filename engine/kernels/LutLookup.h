@@ -87,6 +87,16 @@ PM_INLINE float lookupLinRangeGpu(PM_TABLE table, float v) {
   return interpolateAt(table, clampLowerFirst(linRangePosition(v), kLUT18bSamplePoints - 1.0f));
 }
 
+/* The halation gain kernel's encode: its position is multiplied by the float nearest
+ * 1 / 469 where every other lin-range lookup divides by 469, and the lower bound is applied first.
+ * Positions can differ from linRangePosition in the last bit, and so the encoded values. */
+PM_CONSTANT float kLUTScaleReciprocal = 1.0f / 469.0f;
+
+PM_INLINE float lookupLinRangeReciprocalGpu(PM_TABLE table, float v) {
+  const float p = (v * kLUT18bSamplePoints) * kLUTScaleReciprocal;
+  return interpolateAt(table, clampLowerFirst(p, kLUT18bSamplePoints - 1.0f));
+}
+
 PM_NAMESPACE_END
 
 #endif

@@ -206,7 +206,8 @@ void Instance::fillRenderArgs(PropertySet& args, const RenderRequest& request,
 
 OfxStatus Instance::render(const RenderRequest& request) {
   prepareOutput(request);
-  std::unique_ptr<RenderBinding> binding = bindImages(request.backend, host_.internals(), source_, output_);
+  std::unique_ptr<RenderBinding> binding =
+      bindImages(request.backend, request.openCLQueue, host_.internals(), source_, output_);
   PropertySet args(host_.unknownProperties());
   fillRenderArgs(args, request, *binding);
   node_->params().setCurrentTime(request.time);

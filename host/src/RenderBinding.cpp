@@ -52,9 +52,10 @@ class OpenCLBinding : public RenderBinding {
 
 }  // namespace
 
-std::unique_ptr<RenderBinding> bindImages(Backend backend, HostInternals& host, const Image& source,
-                                          const Image& output) {
-  if (backend == Backend::OpenCL) return std::make_unique<OpenCLBinding>(host.openCL(), source, output);
+std::unique_ptr<RenderBinding> bindImages(Backend backend, unsigned openCLQueue, HostInternals& host,
+                                          const Image& source, const Image& output) {
+  if (backend == Backend::OpenCL)
+    return std::make_unique<OpenCLBinding>(host.openCL(openCLQueue), source, output);
   return std::make_unique<HostMemoryBinding>(backend);
 }
 

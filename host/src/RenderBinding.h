@@ -23,7 +23,8 @@ class RenderBinding {
   virtual void finish(Image& output) = 0;
 };
 
-std::unique_ptr<RenderBinding> bindImages(Backend backend, HostInternals& host, const Image& source,
-                                          const Image& output);
+// openCLQueue: which of the host's OpenCL devices an OpenCL render uses.
+std::unique_ptr<RenderBinding> bindImages(Backend backend, unsigned openCLQueue, HostInternals& host,
+                                          const Image& source, const Image& output);
 
 }  // namespace testhost

@@ -9,6 +9,7 @@
 #include "EngineReference.h"
 #include "InProcessHost.h"
 #include "LutLookup.h"
+#include "OpenClTesting.h"
 #include "PlanarTesting.h"
 #include "ProcessConvertToPlanar.h"
 
@@ -162,5 +163,35 @@ TEST(ConvertToPlanarAbortTest, EveryWorkerStopsItsBandAtItsFirstAbortedPoll) {
   }
   EXPECT_EQ(rows, 40);
 }
+
+}  // namespace
+
+namespace {
+
+class ConvertToPlanarOpenCLTest : public ::testing::TestWithParam<OddSize> {};
+
+// The same values as the CPU path: finite values bit for bit, NaN and infinities made finite.
+TEST_P(ConvertToPlanarOpenCLTest, CopiesRedGreenAndBlueAsTheCpuDoes) {
+  OpenClQueue queue;
+  REQUIRE_OPENCL(queue);
+  InProcessHost host;
+  const OddSize size = GetParam();
+  testhost::Image source = randomImage(size.width, size.height, 12);
+  DeviceBuffer sourceBuffer(queue, source.byteCount(), source.data());
+  DevicePlanes planes(queue, sentinelPlanes(size.width, size.height, 0));
+  auto image = host.wrap(source, sourceBuffer.mem());
+  ProcessConvertToPlanar stage(host.effect(),
+                               {.srcImage = image.get(), .dst = planes.view(), .inputTop = kTop});
+  runStageOpenCl(stage, {0, 0, size.width, size.height}, queue);
+
+  Planes expected(size.width, size.height, 0);
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) expected.at(c, x, y) = planeValueOf(source.pixel(x, y)[c]);
+  EXPECT_TRUE(sameBits(expected, planes.read()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ConvertToPlanarOpenCLTest, ::testing::ValuesIn(kOddSizes),
+                         [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace

@@ -37,6 +37,8 @@ struct RenderRequest {
   std::optional<OfxRectI> window;  // the Source bounds when unset
   Backend backend;
   OutputFill outputFill;
+  // Which of the host's OpenCL queues an OpenCL render goes to; each has a context of its own.
+  unsigned openCLQueue = 0;
   bool sequential = false;
   bool interactive = false;
   bool draft = false;
