@@ -17,6 +17,10 @@
 #include "ProcessRGBAGain.h"
 #include "RenderFilm.h"
 
+#ifdef EMULSIA_WITH_CUDA
+#include "PlanarPixelCuda.h"
+#endif
+
 namespace {
 
 // The four working buffers of a render. They are released D, B, C, A, also when an exception
@@ -55,6 +59,14 @@ void requireFullFrames(const OFX::Image& src, const OFX::Image& dst, const OfxRe
   if (bounds.x1 != 0 || bounds.y1 != 0 || !sameRect(bounds, dst.getBounds()) ||
       !OFX::rectContains(bounds, window))
     OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+}
+
+// The back ends this build has: the CPU always, CUDA when it was built with it.
+bool backendBuilt(OFX::Backend backend) {
+#ifdef EMULSIA_WITH_CUDA
+  if (backend == OFX::Backend::CUDA) return true;
+#endif
+  return backend == OFX::Backend::CPU;
 }
 
 std::array<float, 3> firstThree(const std::vector<float>& values) {
@@ -154,11 +166,17 @@ const Lut1D& RenderFilm::Render::table(TableChoice choice, Lut1D& local) const {
 }
 
 std::unique_ptr<PlanarPixel> RenderFilm::Render::allocate(const OfxRectI& bounds) const {
+#ifdef EMULSIA_WITH_CUDA
+  if (OFX::backendOf(args_) == OFX::Backend::CUDA)
+    return std::make_unique<PlanarPixelCuda>(static_cast<cudaStream_t>(args_.pCudaStream), widthOf(bounds),
+                                             heightOf(bounds));
+#endif
   return PlanarPixelCPU::create(effect_, widthOf(bounds), heightOf(bounds), config_.detailKernelLength >> 1);
 }
 
 void RenderFilm::Render::allocateBuffers() {
-  OFX::Log::print("Alloc PlanarPixelCPU");
+  OFX::Log::print(OFX::backendOf(args_) == OFX::Backend::CUDA ? "Alloc PlanarPixelCuda"
+                                                              : "Alloc PlanarPixelCPU");
   buffers_.a = allocate(srcBounds_);
   buffers_.b = allocate(dst_.getBounds());
   buffers_.c = allocate(dst_.getBounds());
@@ -309,9 +327,8 @@ void RenderFilm::setupAndProcess(const OFX::RenderArguments& args) {
     OFX::Log::print("(srcBitDepth != dstBitDepth) || (srcComponents != dstComponents) !!!)");
     OFX::throwSuiteStatusException(kOfxStatErrValue);
   }
-  // The GPU back ends are not part of this build: refuse such a request rather than hand device
-  // memory to the CPU paths.
-  if (OFX::backendOf(args) != OFX::Backend::CPU) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+  // A back end this build lacks is refused rather than handing device memory to the CPU paths.
+  if (!backendBuilt(OFX::backendOf(args))) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
   requireFullFrames(*src, *dst, args.renderWindow);
   const DeviceFailureWatch failures;
   Render(*this, args, *src, *dst).run();

@@ -67,6 +67,27 @@ PM_INLINE float lookupLinRangeGpu(PM_TABLE table, float v) {
   return interpolateAt(table, clampLowerFirst(linRangePosition(v), kLUT18bSamplePoints - 1.0f));
 }
 
+/* The CUDA kernels that fuse their interpolation (ApplyInvLUT, ProcessRGBAGain) weigh this entry
+ * by 1 - f in one fused multiply-add onto f x next; the other back ends round both products. */
+PM_INLINE float interpolateAtCuda(PM_TABLE table, float p) {
+  const float f = p - PM_FLOOR(p);
+  const int i = (int)p;
+  return PM_FMA(table[i], 1.0f - f, f * table[i + 1]);
+}
+
+PM_INLINE float lookupLinRangeCuda(PM_TABLE table, float v) {
+  return interpolateAtCuda(table, clampLowerFirst(linRangePosition(v), kLUT18bSamplePoints - 1.0f));
+}
+
+/* The halation gain kernel multiplies by the single-precision reciprocal of 469 where every other
+ * lin-range lookup divides by 469. */
+PM_CONSTANT float kLUTScaleReciprocalCuda = 1.0f / kLUT_SCALE;
+
+PM_INLINE float lookupLinRangeByReciprocalCuda(PM_TABLE table, float v) {
+  const float p = (v * kLUT18bSamplePoints) * kLUTScaleReciprocalCuda;
+  return interpolateAtCuda(table, clampLowerFirst(p, kLUT18bSamplePoints - 1.0f));
+}
+
 PM_NAMESPACE_END
 
 #endif

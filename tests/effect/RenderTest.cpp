@@ -227,13 +227,4 @@ TEST(Render, AbortSkipsExactlyTheStepItIsRaisedBefore) {
     for (int x = 0; x < source.width(); ++x) ASSERT_TRUE(std::isnan(instance.outputImage().pixel(x, y)[0]));
 }
 
-TEST(Render, GpuRequestsAreRefusedUntilTheGpuPathsExist) {
-  EffectFixture fixture;
-  testhost::Instance& instance = fixture.instance();
-  instance.setSourceImage(smallChart(16, 8));
-  testhost::RenderRequest request;
-  request.backend = testhost::Backend::CUDA;
-  EXPECT_EQ(instance.render(request), kOfxStatErrUnsupported);
-}
-
 }  // namespace
