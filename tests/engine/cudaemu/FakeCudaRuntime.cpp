@@ -11,7 +11,8 @@ namespace {
 struct State {
   std::mutex mutex;
   std::vector<std::string> calls;
-  std::map<std::string, std::vector<cudaError_t>> scripted;
+  std::map<std::string, int> made;
+  std::map<std::string, std::map<int, cudaError_t>> scripted;
   std::optional<cudaError_t> everything;
   cudaError_t lastError = cudaSuccess;
   std::set<void*> live;
@@ -26,11 +27,9 @@ State& state() {
 std::optional<cudaError_t> enter(State& s, const char* name) {
   s.calls.emplace_back(name);
   std::optional<cudaError_t> failure = s.everything;
-  auto script = s.scripted.find(name);
-  if (script != s.scripted.end() && !script->second.empty()) {
-    failure = script->second.back();
-    script->second.pop_back();
-  }
+  const std::map<int, cudaError_t>& script = s.scripted[name];
+  const auto scripted = script.find(++s.made[name]);
+  if (scripted != script.end()) failure = scripted->second;
   if (failure) s.lastError = *failure;
   return failure;
 }
@@ -77,10 +76,14 @@ std::vector<std::string> calls() {
   return state().calls;
 }
 
-void failNext(const std::string& name, cudaError_t error, int times) {
-  const std::lock_guard<std::mutex> lock(state().mutex);
-  std::vector<cudaError_t>& script = state().scripted[name];
-  script.insert(script.begin(), static_cast<size_t>(times), error);
+void failCall(const std::string& name, int nth, cudaError_t error) {
+  State& s = state();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  s.scripted[name][s.made[name] + nth] = error;
+}
+
+void failNext(const std::string& name, cudaError_t error) {
+  failCall(name, 1, error);
 }
 
 void failEverything(cudaError_t error) {
@@ -92,6 +95,7 @@ void reset() {
   State& s = state();
   const std::lock_guard<std::mutex> lock(s.mutex);
   s.calls.clear();
+  s.made.clear();
   s.scripted.clear();
   s.everything.reset();
   s.lastError = cudaSuccess;

@@ -13,8 +13,10 @@ namespace fakecuda {
 
 // The names of the runtime calls made since the last reset, in order.
 std::vector<std::string> calls();
-// The next `times` calls of `name` fail with `error` and do nothing else.
-void failNext(const std::string& name, cudaError_t error, int times = 1);
+// The nth call of `name` from now on (1: the next) fails with `error` and does nothing else.
+void failCall(const std::string& name, int nth, cudaError_t error);
+// The next call of `name` fails with `error`.
+void failNext(const std::string& name, cudaError_t error);
 // Every call fails with `error`, as on a machine without a driver, until the next reset.
 void failEverything(cudaError_t error);
 // Forgets the calls, the scripted failures and the last error.
