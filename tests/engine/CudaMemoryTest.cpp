@@ -153,8 +153,7 @@ TEST_P(CudaMemoryTest, CallsInOrderAndLogsEveryFailure) {
   EXPECT_EQ(fakecuda::liveBuffers(), liveBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CudaMemoryTest, ::testing::ValuesIn(kMemoryCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CudaMemoryTest, ::testing::ValuesIn(kMemoryCases), caseName<MemoryCase>);
 
 TEST(PlanarPixelCuda, ThreePlanesWithoutBorderAllocatedAndReleasedInStreamOrder) {
   fakecuda::reset();

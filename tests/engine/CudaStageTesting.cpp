@@ -9,6 +9,10 @@
 
 #include "EngineReference.h"
 
+std::string mixName(const ::testing::TestParamInfo<float>& info) {
+  return "Mix" + std::to_string(static_cast<int>(info.param * 10.0f));
+}
+
 void runOnCuda(OFX::ImageProcessor& stage, const OfxRectI& window) {
   OFX::RenderArguments args;
   args.renderWindow = window;

@@ -9,9 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "InProcessHost.h"
 #include "PlanarPixelCuda.h"
 #include "PlanarTesting.h"
 #include "ofxsProcessing.h"
+
+// A stage test over a table of cases, on the in-process host the stages run on.
+template <typename Case>
+class CudaStageTest : public ::testing::TestWithParam<Case> {
+ protected:
+  InProcessHost host;
+};
+
+// Test names: a case's own name, or an amount as Mix10, Mix5, Mix0.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+std::string mixName(const ::testing::TestParamInfo<float>& info);
 
 // Runs the stage as the render does with CUDA enabled on the default stream.
 void runOnCuda(OFX::ImageProcessor& stage, const OfxRectI& window);

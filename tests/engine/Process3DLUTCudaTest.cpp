@@ -64,7 +64,7 @@ bool finitePixel(const float* p) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-class Process3DLUTCudaTest : public ::testing::TestWithParam<LookCase> {
+class Process3DLUTCudaTest : public CudaStageTest<LookCase> {
  protected:
   // The image graded on both back ends; `cpuIn` may differ from the GPU's input where a case says.
   void grade(testhost::Image& cpuIn, testhost::Image& gpuIn) {
@@ -77,7 +77,6 @@ class Process3DLUTCudaTest : public ::testing::TestWithParam<LookCase> {
     runOnCuda(gpu, kWindow);
   }
 
-  InProcessHost host;
   const std::vector<float> cube = randomCube();
   const Lut1D input = tableOf(GetParam().input);
   const Lut1D output = tableOf(GetParam().output);
@@ -113,8 +112,7 @@ TEST_P(Process3DLUTCudaTest, NaNReadsTheFirstEntryOfTheInputTable) {
   EXPECT_TRUE(sameBits(cpuOut, gpuOut));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, Process3DLUTCudaTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tables, Process3DLUTCudaTest, ::testing::ValuesIn(kCases), caseName<LookCase>);
 
 // A 1D table that cannot be had reaches the kernel as none, like a bypass table; without the 3D
 // table nothing runs and the image keeps its values. Either way the render is told.

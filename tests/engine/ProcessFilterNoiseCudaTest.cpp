@@ -14,10 +14,7 @@ constexpr uint32_t kLen = 7;
 constexpr int kHalf = kLen / 2;
 constexpr OfxRectI kWindow{0, 0, kW, kH};
 
-class FilterNoiseCudaTest : public ::testing::TestWithParam<float> {
- protected:
-  InProcessHost host;
-};
+using FilterNoiseCudaTest = CudaStageTest<float>;
 
 TEST_P(FilterNoiseCudaTest, MatchesTheCpuPathAwayFromTheEdgeColumns) {
   const float mix = GetParam();
@@ -47,8 +44,6 @@ TEST_P(FilterNoiseCudaTest, MatchesTheCpuPathAwayFromTheEdgeColumns) {
   EXPECT_TRUE(closeImages(imageOf(*cpuTarget), imageOf(*gpuTarget), {2.5e-7f, 0.0f}, kHalf));
 }
 
-INSTANTIATE_TEST_SUITE_P(Mix, FilterNoiseCudaTest, ::testing::Values(1.0f, 0.3f), [](const auto& info) {
-  return "Mix" + std::to_string(static_cast<int>(info.param * 10));
-});
+INSTANTIATE_TEST_SUITE_P(Mix, FilterNoiseCudaTest, ::testing::Values(1.0f, 0.3f), mixName);
 
 }  // namespace

@@ -58,10 +58,9 @@ const FilterCase kCases[] = {{"PartialTiles", 37, 23, 11},
                              {"OnePixel", 1, 1, 7},
                              {"SingleTap", 9, 4, 1}};
 
-class IMFilterCudaTest : public ::testing::TestWithParam<FilterCase> {
+class IMFilterCudaTest : public CudaStageTest<FilterCase> {
  protected:
   void SetUp() override { fakecuda::reset(); }
-  InProcessHost host;
 };
 
 // Normalised taps on values of order 1: the fused and the double sums differ by a few units in the
@@ -96,8 +95,7 @@ TEST_P(IMFilterCudaTest, IsTheClampToEdgeFilterInTwoTransposingLaunches) {
   EXPECT_EQ(fakecuda::liveBuffers(), 9u) << "the weights buffer is freed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, IMFilterCudaTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, IMFilterCudaTest, ::testing::ValuesIn(kCases), caseName<FilterCase>);
 
 // The grain filter filters in place.
 TEST(IMFilterCuda, InPlaceEqualsSeparateBuffers) {

@@ -29,10 +29,7 @@ const WeaveCase kCases[] = {{"FrameZeroOnlyMagnifies", 0, 1.0f},
                             {"LargestVerticalOffset", 232, 1.0f},
                             {"PartialAmount", 199 + 240, 0.37f}};
 
-class PixelInterpolateCudaTest : public ::testing::TestWithParam<WeaveCase> {
- protected:
-  InProcessHost host;
-};
+using PixelInterpolateCudaTest = CudaStageTest<WeaveCase>;
 
 TEST_P(PixelInterpolateCudaTest, MatchesTheCpuPath) {
   const WeaveCase& wc = GetParam();
@@ -66,7 +63,6 @@ TEST_P(PixelInterpolateCudaTest, MatchesTheCpuPath) {
   EXPECT_EQ(launches[0].grid.y, 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, PixelInterpolateCudaTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, PixelInterpolateCudaTest, ::testing::ValuesIn(kCases), caseName<WeaveCase>);
 
 }  // namespace

@@ -17,10 +17,7 @@ constexpr uint32_t kLen = 11;
 constexpr int kHalf = kLen / 2;
 constexpr OfxRectI kWindow{0, 0, kW, kH};
 
-class RGBAFilterCudaTest : public ::testing::TestWithParam<float> {
- protected:
-  InProcessHost host;
-};
+using RGBAFilterCudaTest = CudaStageTest<float>;
 
 // mix 1 is the filter alone, 0.5 a blend, 0 the input (the kernels filter and blend by 0).
 TEST_P(RGBAFilterCudaTest, MatchesTheCpuPathAwayFromTheEdgeColumns) {
@@ -57,9 +54,7 @@ TEST_P(RGBAFilterCudaTest, MatchesTheCpuPathAwayFromTheEdgeColumns) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Mix, RGBAFilterCudaTest, ::testing::Values(1.0f, 0.5f, 0.0f), [](const auto& info) {
-  return "Mix" + std::to_string(static_cast<int>(info.param * 10));
-});
+INSTANTIATE_TEST_SUITE_P(Mix, RGBAFilterCudaTest, ::testing::Values(1.0f, 0.5f, 0.0f), mixName);
 
 // A plane without device memory: every launch that needs it is skipped and the render is told;
 // the other planes are filtered and blended as usual.

@@ -45,10 +45,7 @@ Lut1D inputTable(Input input) {
   return bypassLut();
 }
 
-class SharpenCudaTest : public ::testing::TestWithParam<SharpenCase> {
- protected:
-  InProcessHost host;
-};
+using SharpenCudaTest = CudaStageTest<SharpenCase>;
 
 TEST_P(SharpenCudaTest, MatchesTheCpuPathAwayFromTheEdgeColumns) {
   const SharpenCase& sc = GetParam();
@@ -92,7 +89,6 @@ TEST_P(SharpenCudaTest, MatchesTheCpuPathAwayFromTheEdgeColumns) {
   EXPECT_TRUE(closeImages(imageOf(*cpuOut), imageOf(*output), {7e-5f, 0.0f}, kHalf));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, SharpenCudaTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tables, SharpenCudaTest, ::testing::ValuesIn(kCases), caseName<SharpenCase>);
 
 }  // namespace

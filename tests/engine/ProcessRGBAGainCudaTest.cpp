@@ -16,10 +16,7 @@ constexpr int kW = 67;
 constexpr int kH = 5;
 constexpr OfxRectI kWindow{0, 0, kW, kH};
 
-class RGBAGainCudaTest : public ::testing::TestWithParam<float> {
- protected:
-  InProcessHost host;
-};
+using RGBAGainCudaTest = CudaStageTest<float>;
 
 TEST_P(RGBAGainCudaTest, MatchesTheCpuPath) {
   const float mix = GetParam();
@@ -52,8 +49,6 @@ TEST_P(RGBAGainCudaTest, MatchesTheCpuPath) {
   EXPECT_EQ(cudaemu::launchLog()[0].grid.x, 2u) << "67 columns in rows of 64";
 }
 
-INSTANTIATE_TEST_SUITE_P(Mix, RGBAGainCudaTest, ::testing::Values(1.0f, 0.4f, 0.0f), [](const auto& info) {
-  return "Mix" + std::to_string(static_cast<int>(info.param * 10));
-});
+INSTANTIATE_TEST_SUITE_P(Mix, RGBAGainCudaTest, ::testing::Values(1.0f, 0.4f, 0.0f), mixName);
 
 }  // namespace

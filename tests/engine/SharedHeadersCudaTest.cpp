@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "CudaStageTesting.h"
 #include "DetailMath.h"
 #include "EngineReference.h"
 #include "GrainMath.h"
@@ -76,8 +77,7 @@ TEST_P(FusedFormTest, DiffersOnSomeInputsByRoundingOnly) {
   EXPECT_GT(differing, 0) << pair.name << ": the fused form never differed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, FusedFormTest, ::testing::ValuesIn(kPairs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, FusedFormTest, ::testing::ValuesIn(kPairs), caseName<FormPair>);
 
 TEST(CudaForms, ChannelTermsAreTheHashedChannelOffsets) {
   EXPECT_EQ(kNoiseChannelTermRCuda, noiseChannelTerm(0));
