@@ -9,6 +9,7 @@ class ProcessConvertToPlanar : public OFX::ImageProcessor {
   struct Values {
     const OFX::Image* srcImage;  // not owned
     PlanarPixel dst;             // written
+    float inputTop;              // NaN becomes 0, infinities 0 or this: ioInputTop of the I/O space
   };
 
   ProcessConvertToPlanar(OFX::ImageEffect& effect, const Values& values);

@@ -76,8 +76,19 @@ struct AxisTaps {
   uint32_t offset[kTaps];
 };
 
-AxisTaps axisTaps(float s, int32_t limit, uint32_t stride) {
+// A sample position held within a tap's reach of the padded plane, so that the tap indices stay
+// small: positions further out (from a weave amount far beyond its range, or one that is not a
+// number) read the nearest edge, as any tap beyond it does. Positions within reach pass unchanged.
+float positionWithinReach(float s, int32_t limit) {
+  const float lowest = -static_cast<float>(kTaps);
+  const float highest = static_cast<float>(limit) + static_cast<float>(kTaps);
+  if (!(s > lowest)) return lowest;
+  return s < highest ? s : highest;
+}
+
+AxisTaps axisTaps(float position, int32_t limit, uint32_t stride) {
   AxisTaps taps;
+  const float s = positionWithinReach(position, limit);
   const int first = static_cast<int>(std::floor(s)) - kLanczosRadius;
   for (int k = 0; k < kTaps; ++k) {
     const int i = first + k;

@@ -45,9 +45,10 @@ void runProcessFilterNoiseCuda(cudaStream_t stream, const PlanarPixel& noise, co
 void runProcessPixelInterpolateCuda(cudaStream_t stream, const PlanarPixel& src, const PlanarPixel& dst,
                                     float weave, float amplitudeX, float amplitudeY, uint64_t frameIdx);
 
-// Images are device buffers of tightly packed float4 rows, `width` pixels to a row.
+// Images are device buffers of tightly packed float4 rows, `width` pixels to a row. Non-finite
+// Source values become finite as on the CPU (finiteInput up to inputTop).
 void runProcessConvertToPlanarCuda(cudaStream_t stream, int width, int height, int border, const void* src,
-                                   void* const plane[3]);
+                                   void* const plane[3], float inputTop);
 
 void runProcessConvertFromPlanarAlphaCuda(cudaStream_t stream, int width, int height, int border,
                                           void* const plane[3], void* dst, const void* alpha);

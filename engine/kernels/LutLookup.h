@@ -51,6 +51,26 @@ PM_INLINE float interpolateAt(PM_TABLE table, float p) {
   return f * table[i + 1] + (1.0f - f) * table[i];
 }
 
+/* The legal input of an I/O space runs from 0 to this top, where its first table ends: code value
+ * 68811 / 65535 for the log spaces (code-indexed), linear 469 for the linear ones (lin-range). */
+PM_INLINE float ioInputTop(int linearSpace) {
+  return linearSpace ? kLUT_SCALE : kLUTLogSamplePoints / kLUTCodeScale;
+}
+
+PM_CONSTANT uint32_t kFloatSignBit = 0x80000000u;
+PM_CONSTANT uint32_t kFloatExponentBits = 0x7F800000u;
+PM_CONSTANT uint32_t kFloatMantissaBits = 0x007FFFFFu;
+
+/* An input pixel value made finite before any filter sees it, so that a bad pixel weighs no more
+ * than a legal one: NaN becomes 0, an infinity the nearest end of 0 .. top. Every finite value
+ * passes bit for bit. Decided on the bits, which no compiler option can make read otherwise. */
+PM_INLINE float finiteInput(float v, float top) {
+  const uint32_t bits = PM_FLOAT_BITS(v);
+  if ((bits & kFloatExponentBits) != kFloatExponentBits) return v;
+  if ((bits & kFloatMantissaBits) != 0u) return 0.0f;
+  return (bits & kFloatSignBit) != 0u ? 0.0f : top;
+}
+
 PM_INLINE float lookupCodeIndexedCpu(PM_TABLE table, float v) {
   return table[(int)clampUpperFirst(codeIndexedPosition(v), kLUTLogSamplePoints)];
 }

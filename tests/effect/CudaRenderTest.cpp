@@ -1,13 +1,13 @@
 // CUDA render requests through the bundle. This machine has the CUDA toolkit but no driver, so
 // every runtime call fails: what a host sees then is what any device failure gives it.
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "EffectFixture.h"
+#include "RenderTesting.h"
 #include "testhost/Image.h"
 
 namespace {
@@ -34,21 +34,23 @@ size_t countStartingWith(const std::vector<std::string>& lines, const std::strin
   return count;
 }
 
-// Renders a 37 x 23 frame with CUDA enabled on the default stream, the plug-in's trace written to
-// a file; returns the render's status, and the Output and the trace as they were left.
-OfxStatus renderWithCuda(testhost::Image& output, std::vector<std::string>& trace) {
+constexpr OfxRectI kFrame{0, 0, 37, 23};
+
+// Renders the window of a 37 x 23 frame with CUDA enabled on the default stream, the plug-in's
+// trace written to a file; returns the render's status, and the Output and the trace as they were
+// left.
+OfxStatus renderWithCuda(testhost::Image& output, std::vector<std::string>& trace,
+                         const OfxRectI& window = kFrame) {
   const std::string logPath = (std::filesystem::temp_directory_path() / "emulsia_cuda_render.log").string();
   setenv("OFX_PLUGIN_LOGFILE", logPath.c_str(), 1);
   OfxStatus status;
   {
     EffectFixture fixture;
     testhost::Instance& instance = fixture.instance();
-    instance.setSourceImage(pattern(37, 23, 0.1f));
+    instance.setSourceImage(pattern(kFrame.x2, kFrame.y2, 0.1f));
     instance.setOutputImage(output);
-    testhost::RenderRequest request;
-    request.backend = testhost::Backend::CUDA;
-    request.outputFill = testhost::OutputFill::Keep;
-    status = instance.render(request);
+    status = instance.render(
+        testhost::RenderRequest(3.0, window, testhost::Backend::CUDA, testhost::OutputFill::Keep));
     output = instance.outputImage();
   }
   unsetenv("OFX_PLUGIN_LOGFILE");
@@ -63,11 +65,11 @@ OfxStatus renderWithCuda(testhost::Image& output, std::vector<std::string>& trac
 // check ever runs), the Output keeps what the host gave it, and the frame is reported as failed
 // rather than passed off as good.
 TEST(CudaRender, WithoutADriverEveryFailureIsLoggedEveryLaunchSkippedAndTheFrameFails) {
-  const testhost::Image given = pattern(37, 23, 0.7f);
+  const testhost::Image given = pattern(kFrame.x2, kFrame.y2, 0.7f);
   testhost::Image output = given;
   std::vector<std::string> trace;
   EXPECT_EQ(renderWithCuda(output, trace), kOfxStatFailed);
-  EXPECT_EQ(std::memcmp(output.data(), given.data(), given.byteCount()), 0);
+  EXPECT_EQ(firstDifferentPixel(given, output), "");
   EXPECT_EQ(countStartingWith(trace, "Alloc PlanarPixelCuda"), 1u);
   // Three planes in each of the four working buffers, and every table of every stage.
   EXPECT_GE(countStartingWith(trace, "Failed to allocate CUDA memory! error = "), 12u);
@@ -76,10 +78,21 @@ TEST(CudaRender, WithoutADriverEveryFailureIsLoggedEveryLaunchSkippedAndTheFrame
   EXPECT_EQ(countStartingWith(trace, "DONE"), 1u);
 }
 
+// The kernels write the Output as packed rows from its first pixel: a window smaller than the
+// frame is refused before anything is made.
+TEST(CudaRender, APartialRenderWindowIsRefused) {
+  const testhost::Image given = pattern(kFrame.x2, kFrame.y2, 0.7f);
+  testhost::Image output = given;
+  std::vector<std::string> trace;
+  EXPECT_EQ(renderWithCuda(output, trace, {0, 0, 20, 23}), kOfxStatErrUnsupported);
+  EXPECT_EQ(firstDifferentPixel(given, output), "");
+  EXPECT_EQ(countStartingWith(trace, "Alloc PlanarPixelCuda"), 0u);
+}
+
 #else
 
 TEST(CudaRender, IsRefusedByABuildWithoutCuda) {
-  testhost::Image output = pattern(37, 23, 0.7f);
+  testhost::Image output = pattern(kFrame.x2, kFrame.y2, 0.7f);
   std::vector<std::string> trace;
   EXPECT_EQ(renderWithCuda(output, trace), kOfxStatErrUnsupported);
 }

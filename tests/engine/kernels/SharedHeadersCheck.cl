@@ -15,5 +15,6 @@ __kernel void SharedHeadersCheck(__global float* dst, __global const float* lut,
            lookupLinRangeCpu(lut, v) + blendMix(v, v, 0.5f, 0.5f) + unsharp(v, v, 1.0f) +
            halationAddBackCpu(v, v, 1.0f, 1.0f, 0.0f) + generateRandomNumber(i, i, 0u, 0u) +
            grainSigma(1.0f, 0.0f, v) + coupleGrain(v, v, 0.1f, v, 0.1f) +
-           (float)findNearestNeighbourIndex(v, lut, 4) + lanczosWeight(v) + look.x;
+           (float)findNearestNeighbourIndex(v, lut, 4) + lanczosWeight(v) + look.x +
+           finiteInput(v, ioInputTop(i & 1));
 }
