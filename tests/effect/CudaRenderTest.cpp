@@ -92,9 +92,12 @@ TEST(CudaRender, APartialRenderWindowIsRefused) {
 #else
 
 TEST(CudaRender, IsRefusedByABuildWithoutCuda) {
-  testhost::Image output = pattern(kFrame.x2, kFrame.y2, 0.7f);
+  const testhost::Image given = pattern(kFrame.x2, kFrame.y2, 0.7f);
+  testhost::Image output = given;
   std::vector<std::string> trace;
   EXPECT_EQ(renderWithCuda(output, trace), kOfxStatErrUnsupported);
+  EXPECT_EQ(firstDifferentPixel(given, output), "");
+  EXPECT_EQ(countStartingWith(trace, "Alloc PlanarPixel"), 0u);
 }
 
 #endif
