@@ -26,6 +26,11 @@ class Process3DLUT : public OFX::ImageProcessor {
 
   void multiThreadProcessImages(OfxRectI window) override;
 
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
+
  private:
   // Runs fn(pixels, count) on the window's part of each row of the image, four floats a pixel,
   // and stops at the first row start at which the host reports an abort.

@@ -19,6 +19,11 @@ class ProcessConvertFromPlanarAlpha : public OFX::ImageProcessor {
 
   void multiThreadProcessImages(OfxRectI window) override;
 
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
+
  private:
   const Values values_;
 };

@@ -20,6 +20,11 @@ class ProcessConvertToPlanar : public OFX::ImageProcessor {
   // The filters that come next read past the image edges: the border repeats them.
   void postProcess() override;
 
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
+
  private:
   const Values values_;
 };

@@ -38,6 +38,11 @@ class ProcessDrivingNoise : public OFX::ImageProcessor {
   // The grain filter's vertical pass reads the noise past the top and bottom edges.
   void postProcess() override;
 
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
+
  private:
   void drawScaledNoise(const OfxRectI& rect) const;
   void coupleChannels(const OfxRectI& rect) const;

@@ -29,6 +29,11 @@ class ProcessFilterNoise : public OFX::ImageProcessor {
   // Horizontal pass and accumulation of one band.
   void multiThreadProcessImages(OfxRectI window) override;
 
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
+
  private:
   void accumulate(const OfxRectI& rect) const;
 

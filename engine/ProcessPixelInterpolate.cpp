@@ -128,16 +128,38 @@ void resamplePixel(const float* const planes[3], const AxisTaps& columns, const 
 
 }  // namespace
 
+namespace {
+
+float weaveCenter(float weave, float amplitude, float displacement, float extent) {
+  return weave * amplitude * displacement + extent * 0.5f;
+}
+
+size_t weaveFrame(uint64_t frameIdx) {
+  return static_cast<size_t>(frameIdx % kGateWeaveFrames);
+}
+
+}  // namespace
+
+// The magnification keeps a margin of weave x amplitude pixels at every edge, more than any
+// displacement of the tables, so every sample lies inside the image.
 WeaveGeometry cpuWeaveGeometry(uint64_t frameIdx, float weave, float amplitudeX, float amplitudeY, float w,
                                float h) {
-  const std::size_t f = static_cast<std::size_t>(frameIdx % kGateWeaveFrames);
-  // The magnification keeps a margin of weave x amplitude pixels at every edge, more than any
-  // displacement of the tables, so every sample lies inside the image.
+  const size_t f = weaveFrame(frameIdx);
   const float t = weave + weave;
   const float zoomY = h / (h - t * amplitudeY);
   const float zoomX = w / (w - t * amplitudeX);
-  return {weave * amplitudeX * gateWeaveX[f] + w * 0.5f, weave * amplitudeY * gateWeaveY[f] + h * 0.5f,
+  return {weaveCenter(weave, amplitudeX, gateWeaveX[f], w), weaveCenter(weave, amplitudeY, gateWeaveY[f], h),
           zoomY > zoomX ? zoomY : zoomX};
+}
+
+KernelWeaveGeometry kernelWeaveGeometry(uint64_t frameIdx, float weave, float amplitudeX, float amplitudeY,
+                                        float w, float h) {
+  const size_t f = weaveFrame(frameIdx);
+  const float t = weave + weave;
+  const float zoomX = (w - t * amplitudeX) / w;
+  const float zoomY = (h - t * amplitudeY) / h;
+  return {weaveCenter(weave, amplitudeX, gateWeaveX[f], w), weaveCenter(weave, amplitudeY, gateWeaveY[f], h),
+          zoomX < zoomY ? zoomX : zoomY};
 }
 
 ProcessPixelInterpolate::ProcessPixelInterpolate(OFX::ImageEffect& effect, const Values& values)

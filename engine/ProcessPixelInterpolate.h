@@ -29,6 +29,17 @@ struct WeaveGeometry {
 WeaveGeometry cpuWeaveGeometry(uint64_t frameIdx, float weave, float amplitudeX, float amplitudeY, float w,
                                float h);
 
+// The same centre for the GPU kernels, with the zoom factor by which they multiply a pixel's
+// offset from the image centre.
+struct KernelWeaveGeometry {
+  float xCenter;
+  float yCenter;
+  float zoomFactor;
+};
+
+KernelWeaveGeometry kernelWeaveGeometry(uint64_t frameIdx, float weave, float amplitudeX, float amplitudeY,
+                                        float w, float h);
+
 class ProcessPixelInterpolate : public OFX::ImageProcessor {
  public:
   // src and dst share one layout; weave is the amount (0 to 1), the amplitudes scale it per axis.
@@ -47,6 +58,11 @@ class ProcessPixelInterpolate : public OFX::ImageProcessor {
   void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
+
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
 
  private:
   const Values values_;

@@ -27,6 +27,11 @@ class ProcessRGBAFilter : public OFX::ImageProcessor {
   // The stage that follows filters the output: its border repeats the edges.
   void postProcess() override;
 
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
+
  private:
   const Values values_;
   const OwnedTaps kernels_;

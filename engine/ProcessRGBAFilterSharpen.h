@@ -33,6 +33,11 @@ class ProcessRGBAFilterSharpen : public OFX::ImageProcessor {
   // The detail blur filters the output next: its border repeats the edges.
   void postProcess() override;
 
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
+
  private:
   void convertInputShare(const OfxRectI& band) const;
   void unsharpBand(const OfxRectI& band) const;

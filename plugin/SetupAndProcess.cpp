@@ -21,6 +21,10 @@
 #include "ProcessRGBAGain.h"
 #include "RenderFilm.h"
 
+#ifdef EMULSIA_WITH_CUDA
+#include "PlanarPixelCuda.h"
+#endif
+
 namespace {
 
 // The four working buffers of a render. They are released D, B, C, A, also when an exception
@@ -59,6 +63,32 @@ void requireFullFrames(const OFX::Image& src, const OFX::Image& dst, const OfxRe
   if (bounds.x1 != 0 || bounds.y1 != 0 || !sameRect(bounds, dst.getBounds()) ||
       !OFX::rectContains(bounds, window))
     OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+}
+
+// The GPU paths write the Output as rows of packed pixels from its first pixel, a row as wide as the
+// render window: they render whole frames only.
+void requireWholeFrameOnGpu(const OFX::RenderArguments& args, const OFX::Image& dst) {
+  if (OFX::backendOf(args) != OFX::Backend::CPU && !sameRect(args.renderWindow, dst.getBounds()))
+    OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+}
+
+// The back ends this build has: the CPU and OpenCL always, CUDA when it was built with it.
+bool backendBuilt(OFX::Backend backend) {
+#ifdef EMULSIA_WITH_CUDA
+  if (backend == OFX::Backend::CUDA) return true;
+#endif
+  return backend == OFX::Backend::CPU || backend == OFX::Backend::OpenCL;
+}
+
+const char* allocationLine(OFX::Backend backend) {
+  switch (backend) {
+    case OFX::Backend::OpenCL:
+      return "Alloc PlanarPixelOpenCL";
+    case OFX::Backend::CUDA:
+      return "Alloc PlanarPixelCuda";
+    default:
+      return "Alloc PlanarPixelCPU";
+  }
 }
 
 std::array<float, 3> firstThree(const std::vector<float>& values) {
@@ -175,12 +205,16 @@ std::unique_ptr<PlanarPixel> RenderFilm::Render::allocate(const OfxRectI& bounds
   if (OFX::backendOf(args_) == OFX::Backend::OpenCL)
     return PlanarPixelOpenCl::create(static_cast<cl_command_queue>(args_.pOpenCLCmdQ), widthOf(bounds),
                                      heightOf(bounds));
+#ifdef EMULSIA_WITH_CUDA
+  if (OFX::backendOf(args_) == OFX::Backend::CUDA)
+    return std::make_unique<PlanarPixelCuda>(static_cast<cudaStream_t>(args_.pCudaStream), widthOf(bounds),
+                                             heightOf(bounds));
+#endif
   return PlanarPixelCPU::create(effect_, widthOf(bounds), heightOf(bounds), config_.detailKernelLength >> 1);
 }
 
 void RenderFilm::Render::allocateBuffers() {
-  OFX::Log::print(OFX::backendOf(args_) == OFX::Backend::OpenCL ? "Alloc PlanarPixelOpenCL"
-                                                                : "Alloc PlanarPixelCPU");
+  OFX::Log::print(allocationLine(OFX::backendOf(args_)));
   buffers_.a = allocate(srcBounds_);
   buffers_.b = allocate(dst_.getBounds());
   buffers_.c = allocate(dst_.getBounds());
@@ -334,16 +368,11 @@ void RenderFilm::setupAndProcess(const OFX::RenderArguments& args) {
     OFX::Log::print("(srcBitDepth != dstBitDepth) || (srcComponents != dstComponents) !!!)");
     OFX::throwSuiteStatusException(kOfxStatErrValue);
   }
-  // The CUDA back end is not part of this build (nor Metal, which the effect does not declare):
-  // refuse such a request rather than hand device memory to the CPU paths.
-  const OFX::Backend backend = OFX::backendOf(args);
-  if (backend != OFX::Backend::CPU && backend != OFX::Backend::OpenCL)
-    OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+  // A back end this build lacks (and Metal, which the effect does not declare) is refused rather
+  // than handing device memory to the CPU paths.
+  if (!backendBuilt(OFX::backendOf(args))) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
   requireFullFrames(*src, *dst, args.renderWindow);
-  // The OpenCL paths process whole buffers and address the images from their first pixel with the
-  // render window's width: only a window that is the whole frame is placed right.
-  if (backend == OFX::Backend::OpenCL && !sameRect(args.renderWindow, src->getBounds()))
-    OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+  requireWholeFrameOnGpu(args, *dst);
   const DeviceFailureWatch failures;
   Render(*this, args, *src, *dst).run();
   // The render went on past a failed device call, as a host expects; its frame is not good.

@@ -90,11 +90,33 @@ PM_INLINE float lookupLinRangeGpu(PM_TABLE table, float v) {
 /* The halation gain kernel's encode: its position is multiplied by the float nearest
  * 1 / 469 where every other lin-range lookup divides by 469, and the lower bound is applied first.
  * Positions can differ from linRangePosition in the last bit, and so the encoded values. */
-PM_CONSTANT float kLUTScaleReciprocal = 1.0f / 469.0f;
+PM_CONSTANT float kLUTScaleReciprocal = 1.0f / kLUT_SCALE;
+
+PM_INLINE float linRangePositionByReciprocal(float v) {
+  return (v * kLUT18bSamplePoints) * kLUTScaleReciprocal;
+}
 
 PM_INLINE float lookupLinRangeReciprocalGpu(PM_TABLE table, float v) {
-  const float p = (v * kLUT18bSamplePoints) * kLUTScaleReciprocal;
-  return interpolateAt(table, clampLowerFirst(p, kLUT18bSamplePoints - 1.0f));
+  return interpolateAt(table, clampLowerFirst(linRangePositionByReciprocal(v), kLUT18bSamplePoints - 1.0f));
+}
+
+/* The CUDA kernels that fuse their interpolation (ApplyInvLUT, ProcessRGBAGain) weigh this entry
+ * by 1 - f in one fused multiply-add onto f x next; the other back ends round both products. */
+PM_INLINE float interpolateAtCuda(PM_TABLE table, float p) {
+  const float f = p - PM_FLOOR(p);
+  const int i = (int)p;
+  return PM_FMA(table[i], 1.0f - f, f * table[i + 1]);
+}
+
+PM_INLINE float lookupLinRangeCuda(PM_TABLE table, float v) {
+  return interpolateAtCuda(table, clampLowerFirst(linRangePosition(v), kLUT18bSamplePoints - 1.0f));
+}
+
+/* The CUDA halation gain kernel: the reciprocal position of lookupLinRangeReciprocalGpu, with the
+ * fused interpolation. */
+PM_INLINE float lookupLinRangeByReciprocalCuda(PM_TABLE table, float v) {
+  return interpolateAtCuda(table,
+                           clampLowerFirst(linRangePositionByReciprocal(v), kLUT18bSamplePoints - 1.0f));
 }
 
 PM_NAMESPACE_END

@@ -40,6 +40,13 @@ PM_INLINE float lanczosTapWeightGpu(float s, int s0, int k) {
   return lanczosWeight(s - (float)s0 + (float)kLanczosRadius - (float)k);
 }
 
+/* Sample position of the CUDA lanczos kernel along one axis: the pixel's offset from the image
+ * centre times the zoom factor, fused onto the weave centre. The CPU path divides by the
+ * reciprocal zoom in double precision instead. */
+PM_INLINE float lanczosPositionCuda(int p, float extent, float zoomFactor, float centre) {
+  return PM_FMA((float)p - extent * 0.5f, zoomFactor, centre);
+}
+
 PM_NAMESPACE_END
 
 #endif

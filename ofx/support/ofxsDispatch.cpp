@@ -1,4 +1,5 @@
 // The two OFX entry points and the action dispatcher. No exception ever crosses the C boundary.
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -163,12 +164,15 @@ OfxStatus dispatch(PluginFactory& factory, const std::string& action, const void
   PropertySet out(outArgs);
   if (action == kOfxActionLoad) {
     Private::fetchSuites();
+    // The trace goes to a file only when the environment names one.
+    if (std::getenv("OFX_PLUGIN_LOGFILE")) Log::open();
     factory.load();
     return kOfxStatOK;
   }
   if (action == kOfxActionUnload) {
     factory.unload();
     Private::releaseSuites();
+    Log::close();
     return kOfxStatOK;
   }
   if (action == kOfxActionDescribe) {

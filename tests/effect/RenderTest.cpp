@@ -153,13 +153,4 @@ TEST(Render, AWindowGivesTheSameRegionOfAWholeRender) {
     }
 }
 
-TEST(Render, GpuRequestsAreRefusedUntilTheGpuPathsExist) {
-  EffectFixture fixture;
-  testhost::Instance& instance = fixture.instance();
-  instance.setSourceImage(smallChart(16, 8));
-  testhost::RenderRequest request;
-  request.backend = testhost::Backend::CUDA;
-  EXPECT_EQ(instance.render(request), kOfxStatErrUnsupported);
-}
-
 }  // namespace
