@@ -1,5 +1,7 @@
 // CUDA render requests through the bundle. This machine has the CUDA toolkit but no driver, so
 // every runtime call fails: what a host sees then is what any device failure gives it.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +43,10 @@ constexpr OfxRectI kFrame{0, 0, 37, 23};
 // left.
 OfxStatus renderWithCuda(testhost::Image& output, std::vector<std::string>& trace,
                          const OfxRectI& window = kFrame) {
-  const std::string logPath = (std::filesystem::temp_directory_path() / "emulsia_cuda_render.log").string();
+  // One file per process: ctest runs the tests of this file side by side.
+  const std::string logPath = (std::filesystem::temp_directory_path() /
+                               ("emulsia_cuda_render_" + std::to_string(::getpid()) + ".log"))
+                                  .string();
   setenv("OFX_PLUGIN_LOGFILE", logPath.c_str(), 1);
   OfxStatus status;
   {
