@@ -162,6 +162,7 @@ OfxStatus dispatch(PluginFactory& factory, const std::string& action, const void
   PropertySet in(inArgs);
   PropertySet out(outArgs);
   if (action == kOfxActionLoad) {
+    Log::open();
     Private::fetchSuites();
     factory.load();
     return kOfxStatOK;
@@ -169,6 +170,7 @@ OfxStatus dispatch(PluginFactory& factory, const std::string& action, const void
   if (action == kOfxActionUnload) {
     factory.unload();
     Private::releaseSuites();
+    Log::close();
     return kOfxStatOK;
   }
   if (action == kOfxActionDescribe) {
