@@ -163,9 +163,8 @@ OfxStatus dispatch(PluginFactory& factory, const std::string& action, const void
   PropertySet in(inArgs);
   PropertySet out(outArgs);
   if (action == kOfxActionLoad) {
+    Log::open();
     Private::fetchSuites();
-    // The trace goes to a file only when the environment names one.
-    if (std::getenv("OFX_PLUGIN_LOGFILE")) Log::open();
     factory.load();
     return kOfxStatOK;
   }
