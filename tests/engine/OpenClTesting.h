@@ -92,6 +92,9 @@ inline constexpr OddSize kOddSizes[] = {{1, 1}, {1, 23}, {37, 1}, {29, 17}, {67,
 inline std::string nameOf(const OddSize& size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
+inline void PrintTo(const OddSize& size, std::ostream* os) {
+  *os << nameOf(size);
+}
 
 // What the OpenCL filter computes, in C++ with the kernel's own fused tap (FilterMath.h): the row
 // pass with clamped columns, then the column pass with clamped rows, each sum from tap 0.

@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 
 #include "CudaEmulation.h"
 #include "CudaStageTesting.h"
 #include "DeviceFailures.h"
 #include "FakeCudaRuntime.h"
+#include "GrainModelTesting.h"
 #include "InProcessHost.h"
 #include "ProcessDrivingNoise.h"
 
@@ -18,37 +18,6 @@ namespace {
 constexpr int kW = 71;
 constexpr int kH = 13;
 constexpr OfxRectI kWindow{0, 0, kW, kH};
-constexpr int kAxis = 128;
-
-// An increasing grain axis over the code values and the lines of each segment.
-struct GrainModel {
-  explicit GrainModel(float slopeScale) {
-    std::mt19937 rng(17);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int i = 0; i < kAxis; ++i) domain.push_back(0.0005f + static_cast<float>(i) / (kAxis - 1));
-    for (int c = 0; c < 3; ++c)
-      for (int i = 0; i < kAxis; ++i) {
-        slope[c].push_back(slopeScale * (unit(rng) - 0.5f));
-        intercept[c].push_back(0.003f + 0.05f * unit(rng));
-      }
-  }
-  std::vector<float> domain;
-  std::vector<float> slope[3];
-  std::vector<float> intercept[3];
-};
-
-ProcessDrivingNoise::Values valuesOf(const GrainModel& m, const MeanIntraCorrelation& correlation,
-                                     const PlanarPixel& driving, const PlanarPixel& noise, uint64_t frame) {
-  return {m.domain.data(),
-          kAxis,
-          {m.slope[0].data(), m.slope[1].data(), m.slope[2].data()},
-          {m.intercept[0].data(), m.intercept[1].data(), m.intercept[2].data()},
-          correlation,
-          driving,
-          noise,
-          frame,
-          kWindow};
-}
 
 // Driving code values, with NaN and infinities in the first pixels of row 1.
 Planes drivingValues() {
@@ -71,12 +40,12 @@ NoiseRuns runBoth(InProcessHost& host, const GrainModel& model, const MeanIntraC
   const Planes driving = drivingValues();
   auto cpuDriving = hostCopy(host.effect(), driving, 3);
   auto cpuNoise = hostCopy(host.effect(), driving, 3);
-  ProcessDrivingNoise cpu(host.effect(), valuesOf(model, correlation, *cpuDriving, *cpuNoise, frame));
+  ProcessDrivingNoise cpu(host.effect(), model.values(correlation, *cpuDriving, *cpuNoise, frame, kWindow));
   runStage(cpu, kWindow);
 
   auto gpuDriving = deviceCopy(driving);
   auto gpuNoise = deviceFilled(kW, kH, 0.0f);
-  ProcessDrivingNoise gpu(host.effect(), valuesOf(model, correlation, *gpuDriving, *gpuNoise, frame));
+  ProcessDrivingNoise gpu(host.effect(), model.values(correlation, *gpuDriving, *gpuNoise, frame, kWindow));
   runOnCuda(gpu, kWindow);
   return {imageOf(*cpuNoise), imageOf(*gpuNoise)};
 }
@@ -122,7 +91,7 @@ TEST(DrivingNoiseCuda, AMissingTableSkipsTheLaunch) {
   fakecuda::failNext("cudaMallocAsync", cudaErrorMemoryAllocation);
   cudaemu::clearLaunchLog();
   const DeviceFailureWatch watch;
-  ProcessDrivingNoise gpu(host.effect(), valuesOf(model, {{0.0f, 0.0f, 0.0f}}, *driving, *noise, 0));
+  ProcessDrivingNoise gpu(host.effect(), model.values({{0.0f, 0.0f, 0.0f}}, *driving, *noise, 0, kWindow));
   runOnCuda(gpu, kWindow);
   EXPECT_TRUE(cudaemu::launchLog().empty());
   EXPECT_EQ(imageOf(*noise).at(2, 70, 12), 9.0f);
