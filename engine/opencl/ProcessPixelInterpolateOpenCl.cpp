@@ -1,4 +1,3 @@
-#include "GpuWeaveGeometry.h"
 #include "KernelSources.h"
 #include "OpenClLaunch.h"
 #include "OpenClStages.h"
@@ -9,8 +8,8 @@ void runProcessPixelInterpolateOpenCl(cl_command_queue queue, const PlanarPixel&
   const OpenClKernel kernel(queue, kProcessPixelInterpolateSource, "lanczos");
   const int width = dst.width;
   const int height = dst.height;
-  const GpuWeaveGeometry g = gpuWeaveGeometry(frameIdx, weave, amplitudeX, amplitudeY,
-                                              static_cast<float>(width), static_cast<float>(height));
+  const KernelWeaveGeometry g = kernelWeaveGeometry(frameIdx, weave, amplitudeX, amplitudeY,
+                                                    static_cast<float>(width), static_cast<float>(height));
   const LaunchGeometry geometry = tileGeometry(width, height);
   for (int c = 0; c < 3; ++c) {
     const cl_mem out = planeOf(dst, c);
