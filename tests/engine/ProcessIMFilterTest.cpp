@@ -178,8 +178,11 @@ TEST_P(SeparableFilterOpenCLTest, KernelIsItsModelAndMatchesTheCpuAwayFromTheSid
   EXPECT_TRUE(sameBits(gpu, src.read()));
 }
 
+// Besides the stages' lengths, odd lengths on either side of one and two of the kernel's chunks of 32
+// staged taps.
 INSTANTIATE_TEST_SUITE_P(Sizes, SeparableFilterOpenCLTest,
-                         ::testing::Combine(::testing::ValuesIn(kOddSizes), ::testing::Values(1, 13, 97)),
+                         ::testing::Combine(::testing::ValuesIn(kOddSizes),
+                                            ::testing::Values(1, 13, 31, 33, 65, 97)),
                          [](const auto& info) {
                            return nameOf(std::get<0>(info.param)) + "_" +
                                   std::to_string(std::get<1>(info.param)) + "taps";
