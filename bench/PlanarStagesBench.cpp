@@ -7,6 +7,7 @@
 
 #include "InProcessHost.h"
 #include "Lut1D.h"
+#include "LutLookup.h"
 #include "PlanarPixel.h"
 #include "ProcessConvertFromPlanarAlpha.h"
 #include "ProcessConvertToPlanar.h"
@@ -76,7 +77,9 @@ void BM_ConvertToPlanar(benchmark::State& state) {
   Frame frame(state);
   auto image = frame.host.wrap(frame.source);
   for (auto _ : state) {
-    ProcessConvertToPlanar stage(frame.host.effect(), {.srcImage = image.get(), .dst = *frame.a});
+    ProcessConvertToPlanar stage(
+        frame.host.effect(),
+        {.srcImage = image.get(), .dst = *frame.a, .inputTop = pixelmath::ioInputTop(0)});
     runStage(stage, frame.bounds);
   }
 }

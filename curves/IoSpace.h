@@ -17,6 +17,11 @@ constexpr bool isTamra3Space(int colorSpaceTransform) {
   return colorSpaceTransform == kIoSpaceKessa3Tamra3 || colorSpaceTransform == kIoSpaceLinearTamra3;
 }
 
+// The timeline holds scene-linear light rather than a log encoding.
+constexpr bool isLinearSpace(int colorSpaceTransform) {
+  return colorSpaceTransform == kIoSpaceLinearTamra4 || colorSpaceTransform == kIoSpaceLinearTamra3;
+}
+
 // Scene-linear light into the I/O space's encoding and back; linear spaces pass values unchanged,
 // and so does any value no option offers.
 std::function<float(float)> linearToIoSpace(int ioSpace);

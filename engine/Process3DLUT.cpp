@@ -186,7 +186,7 @@ template <typename Fn>
 void Process3DLUT::forEachImageRow(const OfxRectI& window, Fn&& fn) const {
   const int count = window.x2 - window.x1;
   if (count <= 0) return;
-  forEachRowUntilAbort(_effect, window.y1, window.y2, [&](int y) {
+  forEachRowUntilAbort(*this, window.y1, window.y2, [&](int y) {
     // The host keeps the render window inside the image; a row it cannot address is skipped.
     auto* pixels = static_cast<float*>(values_.dstImage->getPixelAddress(window.x1, y));
     if (pixels) fn(pixels, static_cast<uint32_t>(count));

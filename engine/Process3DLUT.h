@@ -35,8 +35,14 @@ class Process3DLUT : public OFX::ImageProcessor {
 
   Process3DLUT(OFX::ImageEffect& effect, const Values& values);
   ~Process3DLUT() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
+
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
 
  private:
   // Runs fn(pixels, count) on the window's part of each row of the image, four floats a pixel,

@@ -16,7 +16,7 @@ void ProcessConvertFromPlanarAlpha::multiThreadProcessImages(OfxRectI window) {
       intersectRect(intersectRect(window, src.imageRect()),
                     intersectRect(values_.dstImage->getBounds(), values_.alphaImage->getBounds()));
   if (rect.x1 >= rect.x2) return;
-  forEachRowUntilAbort(_effect, rect.y1, rect.y2, [&](int y) {
+  forEachRowUntilAbort(*this, rect.y1, rect.y2, [&](int y) {
     auto* out = static_cast<float*>(values_.dstImage->getPixelAddress(rect.x1, y));
     const auto* alpha = static_cast<const float*>(values_.alphaImage->getPixelAddress(rect.x1, y));
     const uint32_t start = src.indexOf(static_cast<uint32_t>(rect.x1), static_cast<uint32_t>(y));

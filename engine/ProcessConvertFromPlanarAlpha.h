@@ -15,8 +15,14 @@ class ProcessConvertFromPlanarAlpha : public OFX::ImageProcessor {
 
   ProcessConvertFromPlanarAlpha(OFX::ImageEffect& effect, const Values& values);
   ~ProcessConvertFromPlanarAlpha() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
+
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
 
  private:
   const Values values_;

@@ -41,10 +41,16 @@ class ProcessDrivingNoise : public OFX::ImageProcessor {
 
   ProcessDrivingNoise(OFX::ImageEffect& effect, const Values& values);
   ~ProcessDrivingNoise() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
   // The grain filter's vertical pass reads the noise past the top and bottom edges.
   void postProcess() override;
+
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
 
  private:
   const Values values_;

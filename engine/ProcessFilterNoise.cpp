@@ -1,5 +1,7 @@
 #include "ProcessFilterNoise.h"
 
+#include "GrainMath.h"
+
 ProcessFilterNoise::ProcessFilterNoise(OFX::ImageEffect& effect, const Values& values)
     : OFX::ImageProcessor(effect), values_(values), kernels_(values.kernels) {}
 
@@ -29,6 +31,6 @@ void ProcessFilterNoise::accumulateRow(int c, uint32_t start, uint32_t count) co
   if (amount == 1.0f) {
     for (uint32_t i = 0; i < count; ++i) dst[i] += src[i];
   } else {
-    for (uint32_t i = 0; i < count; ++i) dst[i] += src[i] * amount;
+    for (uint32_t i = 0; i < count; ++i) dst[i] = pixelmath::addGrain(dst[i], src[i], amount);
   }
 }

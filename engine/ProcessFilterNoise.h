@@ -20,6 +20,7 @@ class ProcessFilterNoise : public OFX::ImageProcessor {
 
   ProcessFilterNoise(OFX::ImageEffect& effect, const Values& values);
   ~ProcessFilterNoise() override;
+  void processImagesOpenCL() override;
 
   // temp's border columns from the noise's edges, then the vertical pass of every band, finished
   // before any band's horizontal pass overwrites rows that a neighbouring band's vertical pass
@@ -27,6 +28,11 @@ class ProcessFilterNoise : public OFX::ImageProcessor {
   void preProcess() override;
   // Horizontal pass and accumulation of one band, row by row.
   void multiThreadProcessImages(OfxRectI window) override;
+
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
 
  private:
   void accumulateRow(int c, uint32_t start, uint32_t count) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "FilterMath.h"
 #include "FlushDenormals.h"
 
 // What follows is compiled once for each instruction set (Highway's foreach_target).
@@ -16,7 +17,7 @@
 
 // The tap loops, once per target. Outputs are vectorised side by side, never the taps: each output
 // sums its products from +0 (so products of -0 still give +0), tap 0 first, each product rounded
-// before the add, exactly as one output alone would.
+// before the add (pixelmath::filterTapCpu in every lane), exactly as one output alone would.
 HWY_BEFORE_NAMESPACE();
 namespace cpu::HWY_NAMESPACE {
 
@@ -28,7 +29,7 @@ constexpr size_t kRowVectors = 8;
 HWY_INLINE float SumTaps(const float* HWY_RESTRICT src, size_t tapStride, const float* HWY_RESTRICT taps,
                          uint32_t kernelLen) {
   float acc = 0.0f;
-  for (uint32_t k = 0; k < kernelLen; ++k) acc += taps[k] * src[k * tapStride];
+  for (uint32_t k = 0; k < kernelLen; ++k) acc = pixelmath::filterTapCpu(acc, src[k * tapStride], taps[k]);
   return acc;
 }
 

@@ -30,7 +30,7 @@ HWY_INLINE void ResamplePixel(const float* const planes[3], const WeaveTaps& col
     for (int i = 0; i < kTaps; ++i) {
       const float w = columns.weightOf(i, p) * rowWeight[j];
       const uint32_t offset = rowOffset[j] + static_cast<uint32_t>(columns.offsetOf(i, p));
-      for (int c = 0; c < 3; ++c) sum[c] += w * planes[c][offset];
+      for (int c = 0; c < 3; ++c) sum[c] = pixelmath::lanczosAccumulateCpu(sum[c], w, planes[c][offset]);
       total += w;
     }
   }
@@ -49,8 +49,8 @@ HWY_INLINE bool SideBySide(const WeaveTaps& columns, uint32_t p) {
   return true;
 }
 
-// The same pixels a vector at a time, lanes side by side; the taps are read with one load each
-// where they lie side by side and gathered otherwise.
+// The same pixels a vector at a time, lanes side by side (pixelmath::lanczosAccumulateCpu in every
+// lane); the taps are read with one load each where they lie side by side and gathered otherwise.
 template <bool kSideBySide>
 HWY_INLINE void ResampleVector(const float* const planes[3], const WeaveTaps& columns, uint32_t p,
                                const float* rowWeight, const uint32_t* rowOffset, float* const out[3]) {
@@ -164,6 +164,16 @@ const std::array<float, kGateWeaveFrames> gateWeaveY = {
 
 namespace {
 
+// A sample position held within a tap's reach of the padded plane, so that the tap indices stay
+// small: positions further out (from a weave amount far beyond its range, or one that is not a
+// number) read the nearest edge, as any tap beyond it does. Positions within reach pass unchanged.
+float positionWithinReach(float s, int32_t limit) {
+  const float lowest = -static_cast<float>(WeaveTaps::kTaps);
+  const float highest = static_cast<float>(limit) + static_cast<float>(WeaveTaps::kTaps);
+  if (!(s > lowest)) return lowest;
+  return s < highest ? s : highest;
+}
+
 // The taps of sample positions s(first) .. s(end - 1) along one axis: their Lanczos weights and
 // their element offsets, clamped to the padded plane so that taps beyond the image read its border.
 template <class Position>
@@ -173,7 +183,7 @@ WeaveTaps axisTaps(int first, int end, int32_t limit, uint32_t stride, const Pos
   taps.weight.resize(size_t{WeaveTaps::kTaps} * taps.positions);
   taps.offset.resize(size_t{WeaveTaps::kTaps} * taps.positions);
   for (int p = first; p < end; ++p) {
-    const float s = position(p);
+    const float s = positionWithinReach(position(p), limit);
     const int firstTap = static_cast<int>(std::floor(s)) - pixelmath::kLanczosRadius;
     for (int k = 0; k < WeaveTaps::kTaps; ++k) {
       const int i = firstTap + k;
@@ -195,18 +205,36 @@ float samplePosition(int p, float extent, float zoom, int32_t border, float cent
                             static_cast<double>(centre));
 }
 
+float weaveCenter(float weave, float amplitude, float displacement, float extent) {
+  return weave * amplitude * displacement + extent * 0.5f;
+}
+
+size_t weaveFrame(uint64_t frameIdx) {
+  return static_cast<size_t>(frameIdx % kGateWeaveFrames);
+}
+
 }  // namespace
 
+// The magnification keeps a margin of weave x amplitude pixels at every edge, more than any
+// displacement of the tables, so every sample lies inside the image.
 WeaveGeometry cpuWeaveGeometry(uint64_t frameIdx, float weave, float amplitudeX, float amplitudeY, float w,
                                float h) {
-  const std::size_t f = static_cast<std::size_t>(frameIdx % kGateWeaveFrames);
-  // The magnification keeps a margin of weave x amplitude pixels at every edge, more than any
-  // displacement of the tables, so every sample lies inside the image.
+  const size_t f = weaveFrame(frameIdx);
   const float t = weave + weave;
   const float zoomY = h / (h - t * amplitudeY);
   const float zoomX = w / (w - t * amplitudeX);
-  return {weave * amplitudeX * gateWeaveX[f] + w * 0.5f, weave * amplitudeY * gateWeaveY[f] + h * 0.5f,
+  return {weaveCenter(weave, amplitudeX, gateWeaveX[f], w), weaveCenter(weave, amplitudeY, gateWeaveY[f], h),
           zoomY > zoomX ? zoomY : zoomX};
+}
+
+KernelWeaveGeometry kernelWeaveGeometry(uint64_t frameIdx, float weave, float amplitudeX, float amplitudeY,
+                                        float w, float h) {
+  const size_t f = weaveFrame(frameIdx);
+  const float t = weave + weave;
+  const float zoomX = (w - t * amplitudeX) / w;
+  const float zoomY = (h - t * amplitudeY) / h;
+  return {weaveCenter(weave, amplitudeX, gateWeaveX[f], w), weaveCenter(weave, amplitudeY, gateWeaveY[f], h),
+          zoomX < zoomY ? zoomX : zoomY};
 }
 
 ProcessPixelInterpolate::ProcessPixelInterpolate(OFX::ImageEffect& effect, const Values& values)

@@ -43,6 +43,17 @@ struct WeaveTaps {
   uint32_t positions = 0;
 };
 
+// The same centre for the GPU kernels, with the zoom factor by which they multiply a pixel's
+// offset from the image centre.
+struct KernelWeaveGeometry {
+  float xCenter;
+  float yCenter;
+  float zoomFactor;
+};
+
+KernelWeaveGeometry kernelWeaveGeometry(uint64_t frameIdx, float weave, float amplitudeX, float amplitudeY,
+                                        float w, float h);
+
 class ProcessPixelInterpolate : public OFX::ImageProcessor {
  public:
   // src and dst share one layout; weave is the amount (0 to 1), the amplitudes scale it per axis.
@@ -58,8 +69,14 @@ class ProcessPixelInterpolate : public OFX::ImageProcessor {
 
   ProcessPixelInterpolate(OFX::ImageEffect& effect, const Values& values);
   ~ProcessPixelInterpolate() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
+
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
 
  private:
   const Values values_;

@@ -19,6 +19,7 @@ class ProcessRGBAFilter : public OFX::ImageProcessor {
 
   ProcessRGBAFilter(OFX::ImageEffect& effect, const Values& values);
   ~ProcessRGBAFilter() override;
+  void processImagesOpenCL() override;
 
   // The horizontal pass reads temp's border columns: the input's edge pixels.
   void preProcess() override;
@@ -27,6 +28,11 @@ class ProcessRGBAFilter : public OFX::ImageProcessor {
   void multiThreadProcessImages(OfxRectI window) override;
   // The stage that follows filters the output: its border repeats the edges.
   void postProcess() override;
+
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
 
  private:
   const Values values_;

@@ -24,6 +24,7 @@ class ProcessRGBAFilterSharpen : public OFX::ImageProcessor {
 
   ProcessRGBAFilterSharpen(OFX::ImageEffect& effect, const Values& values);
   ~ProcessRGBAFilterSharpen() override;
+  void processImagesOpenCL() override;
 
   // Converts the whole input before any band filters it, since every band's vertical pass reads
   // rows of its neighbours; then fills the borders the passes read from the converted input.
@@ -33,6 +34,11 @@ class ProcessRGBAFilterSharpen : public OFX::ImageProcessor {
   void multiThreadProcessImages(OfxRectI window) override;
   // The detail blur filters the output next: its border repeats the edges.
   void postProcess() override;
+
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
 
  private:
   void convertInputRows(int first, int end) const;

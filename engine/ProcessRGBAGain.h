@@ -18,10 +18,16 @@ class ProcessRGBAGain : public OFX::ImageProcessor {
 
   ProcessRGBAGain(OFX::ImageEffect& effect, const Values& values);
   ~ProcessRGBAGain() override;
+  void processImagesOpenCL() override;
 
   void multiThreadProcessImages(OfxRectI window) override;
   // The target's border takes its encoded edges: the gate weave reads them past the image edge.
   void postProcess() override;
+
+#ifdef EMULSIA_WITH_CUDA
+  // The whole stage on the host's CUDA stream; defined beside its kernels.
+  void processImagesCUDA() override;
+#endif
 
  private:
   const Values values_;

@@ -3,18 +3,18 @@
 
 #include <algorithm>
 
-#include "ofxsImageEffect.h"
+#include "ofxsProcessing.h"
 
 inline OfxRectI intersectRect(const OfxRectI& a, const OfxRectI& b) {
   return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
 }
 
-// Runs fn(y) for the rows y1 .. y2 - 1, asking the host before each row whether to abort; after
-// an abort the remaining rows are left as they are.
+// Runs fn(y) for the rows y1 .. y2 - 1, asking before each row whether to abort; after an abort
+// the remaining rows are left as they are.
 template <typename Fn>
-void forEachRowUntilAbort(const OFX::ImageEffect& effect, int y1, int y2, Fn&& fn) {
+void forEachRowUntilAbort(const OFX::ImageProcessor& stage, int y1, int y2, Fn&& fn) {
   for (int y = y1; y < y2; ++y) {
-    if (effect.abort()) return;
+    if (stage.abortRequested()) return;
     fn(y);
   }
 }

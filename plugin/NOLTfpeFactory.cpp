@@ -1,5 +1,8 @@
 #include "NOLTfpeFactory.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "RenderFilm.h"
 #include "Version.h"
 #include "ofxGPURender.h"
@@ -48,11 +51,16 @@ OFX::DoubleParamDescriptor* defineIntensityParam(OFX::ImageEffectDescriptor& des
   param->setScriptName(name);
   param->setHint(hint);
   param->setDefault(1.0);
-  param->setRange(0.0, 1.0);
+  param->setRange(kIntensityMin, kIntensityMax);
   param->setIncrement(0.1);
-  param->setDisplayRange(0.0, 1.0);
+  param->setDisplayRange(kIntensityMin, kIntensityMax);
   param->setDoubleType(OFX::eDoubleTypeScale);
   return param;
+}
+
+double legalIntensity(double value) {
+  if (std::isnan(value)) return 0.0;
+  return std::clamp(value, kIntensityMin, kIntensityMax);
 }
 
 void NOLTfpeFactory::describe(OFX::ImageEffectDescriptor& desc) {
@@ -112,8 +120,8 @@ void NOLTfpeFactory::describeInContext(OFX::ImageEffectDescriptor& desc, OFX::Co
   OFX::DoubleParamDescriptor* weave =
       defineIntensityParam(desc, "weave", "Gate Weave", "Scales the film weave intensity");
   weave->setDefault(0.0);
-  weave->setRange(0.0, 1.0);
-  weave->setDisplayRange(0.0, 1.0);
+  weave->setRange(kIntensityMin, kIntensityMax);
+  weave->setDisplayRange(kIntensityMin, kIntensityMax);
   page->addChild(*weave);
 
   page->addChild(*defineChoice(desc, "colorSpaceTransform", "I/O Space",

@@ -4,8 +4,12 @@
 
 #include "DeviceFailures.h"
 #include "FilmLookConfig.h"
+#include "IoSpace.h"
 #include "IoSpaceTables.h"
+#include "LutLookup.h"
+#include "NOLTfpeFactory.h"
 #include "PlanarPixel.h"
+#include "PlanarPixelOpenCl.h"
 #include "Process3DLUT.h"
 #include "ProcessConvertFromPlanarAlpha.h"
 #include "ProcessConvertToPlanar.h"
@@ -16,6 +20,10 @@
 #include "ProcessRGBAFilterSharpen.h"
 #include "ProcessRGBAGain.h"
 #include "RenderFilm.h"
+
+#ifdef EMULSIA_WITH_CUDA
+#include "PlanarPixelCuda.h"
+#endif
 
 namespace {
 
@@ -57,6 +65,32 @@ void requireFullFrames(const OFX::Image& src, const OFX::Image& dst, const OfxRe
     OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
 }
 
+// The GPU paths write the Output as rows of packed pixels from its first pixel, a row as wide as the
+// render window: they render whole frames only.
+void requireWholeFrameOnGpu(const OFX::RenderArguments& args, const OFX::Image& dst) {
+  if (OFX::backendOf(args) != OFX::Backend::CPU && !sameRect(args.renderWindow, dst.getBounds()))
+    OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+}
+
+// The back ends this build has: the CPU and OpenCL always, CUDA when it was built with it.
+bool backendBuilt(OFX::Backend backend) {
+#ifdef EMULSIA_WITH_CUDA
+  if (backend == OFX::Backend::CUDA) return true;
+#endif
+  return backend == OFX::Backend::CPU || backend == OFX::Backend::OpenCL;
+}
+
+const char* allocationLine(OFX::Backend backend) {
+  switch (backend) {
+    case OFX::Backend::OpenCL:
+      return "Alloc PlanarPixelOpenCL";
+    case OFX::Backend::CUDA:
+      return "Alloc PlanarPixelCuda";
+    default:
+      return "Alloc PlanarPixelCPU";
+  }
+}
+
 std::array<float, 3> firstThree(const std::vector<float>& values) {
   return {values[0], values[1], values[2]};
 }
@@ -71,11 +105,17 @@ class RenderFilm::Render {
   void run();
 
  private:
-  float amount(OFX::DoubleParam* param) const {
-    return static_cast<float>(param->getValueAtTime(args_.time));
-  }
-  bool aborted() const { return effect_.abort(); }
-  void runStage(OFX::ImageProcessor& stage) const;
+  // The parameter's value held to its declared range, as the stages take it.
+  double amountOf(OFX::DoubleParam* param) const { return legalIntensity(param->getValueAtTime(args_.time)); }
+  float amount(OFX::DoubleParam* param) const { return static_cast<float>(amountOf(param)); }
+  // Asks the host at the start of a step, until it has once answered true: from then on no step
+  // runs, since each would read planes that the aborted one left unwritten.
+  bool aborted();
+  // Runs the stage over the window unless the render was aborted, and ends the render when the
+  // stage saw an abort. The planar stages take the whole frame, whatever the render window: their
+  // filters, noise and weave read a kernel's reach beyond any window, all of which must hold the
+  // frame. Only the steps that write the Output keep to the render window.
+  void runStage(OFX::ImageProcessor& stage, const OfxRectI& window);
   // The table a stage reads: one of the instance's, or `local` made for the stage.
   const Lut1D& table(TableChoice choice, Lut1D& local) const;
 
@@ -102,6 +142,7 @@ class RenderFilm::Render {
   GrainSegments segments_;
   IoSpaceTables tables_{};
   WorkingBuffers buffers_;
+  bool abortSeen_ = false;
 };
 
 void RenderFilm::Render::run() {
@@ -124,10 +165,17 @@ void RenderFilm::Render::run() {
   OFX::Log::print("DONE");
 }
 
-void RenderFilm::Render::runStage(OFX::ImageProcessor& stage) const {
-  stage.setRenderWindow(args_.renderWindow);
+bool RenderFilm::Render::aborted() {
+  if (!abortSeen_) abortSeen_ = effect_.abort();
+  return abortSeen_;
+}
+
+void RenderFilm::Render::runStage(OFX::ImageProcessor& stage, const OfxRectI& window) {
+  if (abortSeen_) return;
+  stage.setRenderWindow(window);
   stage.setGPURenderArgs(args_);
   stage.process();
+  if (stage.abortSeen()) abortSeen_ = true;
 }
 
 const Lut1D& RenderFilm::Render::table(TableChoice choice, Lut1D& local) const {
@@ -154,11 +202,19 @@ const Lut1D& RenderFilm::Render::table(TableChoice choice, Lut1D& local) const {
 }
 
 std::unique_ptr<PlanarPixel> RenderFilm::Render::allocate(const OfxRectI& bounds) const {
+  if (OFX::backendOf(args_) == OFX::Backend::OpenCL)
+    return PlanarPixelOpenCl::create(static_cast<cl_command_queue>(args_.pOpenCLCmdQ), widthOf(bounds),
+                                     heightOf(bounds));
+#ifdef EMULSIA_WITH_CUDA
+  if (OFX::backendOf(args_) == OFX::Backend::CUDA)
+    return std::make_unique<PlanarPixelCuda>(static_cast<cudaStream_t>(args_.pCudaStream), widthOf(bounds),
+                                             heightOf(bounds));
+#endif
   return PlanarPixelCPU::create(effect_, widthOf(bounds), heightOf(bounds), config_.detailKernelLength >> 1);
 }
 
 void RenderFilm::Render::allocateBuffers() {
-  OFX::Log::print("Alloc PlanarPixelCPU");
+  OFX::Log::print(allocationLine(OFX::backendOf(args_)));
   buffers_.a = allocate(srcBounds_);
   buffers_.b = allocate(dst_.getBounds());
   buffers_.c = allocate(dst_.getBounds());
@@ -168,8 +224,11 @@ void RenderFilm::Render::allocateBuffers() {
 void RenderFilm::Render::convertToPlanar() {
   OFX::Log::print("ProcessConvertToPlanar");
   if (aborted()) return;
-  ProcessConvertToPlanar stage(effect_, {.srcImage = &src_, .dst = *buffers_.a});
-  runStage(stage);
+  ProcessConvertToPlanar stage(
+      effect_, {.srcImage = &src_,
+                .dst = *buffers_.a,
+                .inputTop = pixelmath::ioInputTop(isLinearSpace(config_.colorSpaceTransform))});
+  runStage(stage, srcBounds_);
 }
 
 void RenderFilm::Render::detailSharpen() {
@@ -188,7 +247,7 @@ void RenderFilm::Render::detailSharpen() {
                                   .temp = *buffers_.d,
                                   .srcBounds = srcBounds_,
                                   .mix = amount(effect_.m_Grain)});
-  runStage(stage);
+  runStage(stage, srcBounds_);
 }
 
 void RenderFilm::Render::filter(const PerChannel& kernels, uint16_t length, const PlanarPixel& input,
@@ -199,7 +258,7 @@ void RenderFilm::Render::filter(const PerChannel& kernels, uint16_t length, cons
                                     .temp = *buffers_.d,
                                     .srcBounds = srcBounds_,
                                     .mix = amount(mix)});
-  runStage(stage);
+  runStage(stage, srcBounds_);
 }
 
 void RenderFilm::Render::detailBlur() {
@@ -220,7 +279,7 @@ void RenderFilm::Render::halation() {
                                   .target = *buffers_.c,
                                   .srcBounds = srcBounds_,
                                   .mix = amount(effect_.m_Halation)});
-  runStage(stage);
+  runStage(stage, srcBounds_);
 }
 
 void RenderFilm::Render::grain() {
@@ -240,7 +299,7 @@ void RenderFilm::Render::grain() {
                                .noise = *buffers_.d,
                                .frameIdx = frame_,
                                .srcBounds = srcBounds_});
-    runStage(noise);
+    runStage(noise, srcBounds_);
   }
   ProcessFilterNoise filter(effect_,
                             {.kernels = tapsOf(config_.grainFilterKernels, config_.grainFilterKernelLength),
@@ -249,13 +308,13 @@ void RenderFilm::Render::grain() {
                              .target = *buffers_.c,
                              .srcBounds = srcBounds_,
                              .mix = amount(effect_.m_Grain)});
-  runStage(filter);
+  runStage(filter, srcBounds_);
 }
 
 void RenderFilm::Render::convertToInterleaved() {
   OFX::Log::print("convert dst to interleaved");
   if (aborted()) return;
-  const double weave = effect_.m_Weave->getValueAtTime(args_.time);
+  const double weave = amountOf(effect_.m_Weave);
   const PlanarPixel* finalPlanes = buffers_.c.get();
   if (weave > 0.0) {
     ProcessPixelInterpolate stage(effect_, {.src = *buffers_.c,
@@ -265,11 +324,11 @@ void RenderFilm::Render::convertToInterleaved() {
                                             .amplitudeX = 1.0f,
                                             .amplitudeY = 1.0f,
                                             .srcBounds = srcBounds_});
-    runStage(stage);
+    runStage(stage, srcBounds_);
     finalPlanes = buffers_.d.get();
   }
   ProcessConvertFromPlanarAlpha stage(effect_, {.src = *finalPlanes, .dstImage = &dst_, .alphaImage = &src_});
-  runStage(stage);
+  runStage(stage, args_.renderWindow);
 }
 
 void RenderFilm::Render::printLook() {
@@ -285,7 +344,7 @@ void RenderFilm::Render::printLook() {
                                .mix = amount(effect_.m_Color),
                                .lut1d = &table(tables_.lookOutput, localOutput),
                                .lut1din = &table(tables_.lookInput, localInput)});
-  runStage(stage);
+  runStage(stage, args_.renderWindow);
 }
 
 void RenderFilm::setupAndProcess(const OFX::RenderArguments& args) {
@@ -309,10 +368,11 @@ void RenderFilm::setupAndProcess(const OFX::RenderArguments& args) {
     OFX::Log::print("(srcBitDepth != dstBitDepth) || (srcComponents != dstComponents) !!!)");
     OFX::throwSuiteStatusException(kOfxStatErrValue);
   }
-  // The GPU back ends are not part of this build: refuse such a request rather than hand device
-  // memory to the CPU paths.
-  if (OFX::backendOf(args) != OFX::Backend::CPU) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+  // A back end this build lacks (and Metal, which the effect does not declare) is refused rather
+  // than handing device memory to the CPU paths.
+  if (!backendBuilt(OFX::backendOf(args))) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
   requireFullFrames(*src, *dst, args.renderWindow);
+  requireWholeFrameOnGpu(args, *dst);
   const DeviceFailureWatch failures;
   Render(*this, args, *src, *dst).run();
   // The render went on past a failed device call, as a host expects; its frame is not good.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds, then renders the built-in test chart through the plug-in in the test host:
-# the default look and each of the five print looks, as EXR files with PNG previews in ./out.
+# the default look and each of the five print looks, as EXR files with PNG previews in ./out, and
+# the default look once more on the host's OpenCL queue (PoCL, on this machine's CPU cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,6 +17,7 @@ render() {
   written+=("out/$name.exr" "out/$name.png")
 }
 render default
+render default-opencl --backend opencl
 looks=(Premiere Classic Live Reversal BleachBypass)
 for i in "${!looks[@]}"; do
   render "look-${looks[$i]}" --param printStock="$i" --param weave=0.5 --time 7

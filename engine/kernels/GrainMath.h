@@ -33,6 +33,11 @@ PM_INLINE uint32_t noiseChannelTerm(uint32_t c) {
   return hash(PM_FLOAT_BITS(1.23f + (float)c));
 }
 
+/* noiseChannelTerm(c) for R, G and B, which the CUDA kernel takes as constants. */
+PM_CONSTANT uint32_t kNoiseChannelTermRCuda = 0x0A6229E6u;
+PM_CONSTANT uint32_t kNoiseChannelTermGCuda = 0x32DD3DD3u;
+PM_CONSTANT uint32_t kNoiseChannelTermBCuda = 0xCF227AB3u;
+
 PM_INLINE uint32_t hash_seed(uint32_t x, uint32_t y, uint32_t frameidx, uint32_t c) {
   return hash(noiseColumnTerm(x) ^ noiseRowTerm(y) ^ noiseFrameTerm(frameidx) ^ noiseChannelTerm(c));
 }
@@ -82,6 +87,29 @@ PM_INLINE float grainSigma(float slope, float intercept, float v) {
  * pair weights, summed in this order. */
 PM_INLINE float coupleGrain(float self, float a, float weightA, float b, float weightB) {
   return (weightA * a + self) + weightB * b;
+}
+
+/* The filtered grain added to the image by the grain amount. */
+PM_INLINE float addGrain(float target, float noise, float amount) {
+  return target + noise * amount;
+}
+
+/* The CUDA kernel fuses the grain curve's slope x v + intercept, and each coupling term onto the
+ * sum before it: weightB x b fused onto (weightA x a fused onto self). */
+PM_INLINE float grainSigmaCuda(float slope, float intercept, float v) {
+  const float s = PM_FMA(slope, v, intercept);
+  return (s > 0.002f) ? s : 0.002f;
+}
+
+PM_INLINE float coupleGrainCuda(float self, float a, float weightA, float b, float weightB) {
+  return PM_FMA(weightB, b, PM_FMA(weightA, a, self));
+}
+
+/* The filtered grain added to the image on CUDA: noise x amount fused onto the target, for every
+ * amount. The CPU adds the noise unscaled when the amount is exactly 1 and rounds the product
+ * otherwise. */
+PM_INLINE float addGrainCuda(float target, float noise, float amount) {
+  return PM_FMA(noise, amount, target);
 }
 
 PM_NAMESPACE_END

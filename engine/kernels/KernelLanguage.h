@@ -26,9 +26,17 @@ typedef ulong uint64_t;
 
 #else /* C++ and CUDA */
 
-#if defined(__CUDACC__)
+/* CUDA C++: compiled by nvcc, or in the tests by the host compiler over an emulation of the
+ * CUDA execution model, where the kernels must compute exactly as they do under nvcc. */
+#if defined(__CUDACC__) || defined(EMULSIA_CUDA_EMULATION)
+#define PM_CUDA
+#endif
+
+#if defined(PM_CUDA)
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
+#include <vector_types.h>
 #define PM_INLINE __host__ __device__ inline
 #define PM_FMA(a, b, c) fmaf(a, b, c)
 #define PM_FLOOR(a) floorf(a)
@@ -54,7 +62,7 @@ typedef ulong uint64_t;
 #define PM_BITS_FLOAT(u) pixelmath::bitsFloat(u)
 
 PM_NAMESPACE_BEGIN
-#if !defined(__CUDACC__)
+#if !defined(PM_CUDA)
 struct float3 {
   float x, y, z;
 };

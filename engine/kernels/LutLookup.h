@@ -51,6 +51,26 @@ PM_INLINE float interpolateAt(PM_TABLE table, float p) {
   return f * table[i + 1] + (1.0f - f) * table[i];
 }
 
+/* The legal input of an I/O space runs from 0 to this top, where its first table ends: code value
+ * 68811 / 65535 for the log spaces (code-indexed), linear 469 for the linear ones (lin-range). */
+PM_INLINE float ioInputTop(int linearSpace) {
+  return linearSpace ? kLUT_SCALE : kLUTLogSamplePoints / kLUTCodeScale;
+}
+
+PM_CONSTANT uint32_t kFloatSignBit = 0x80000000u;
+PM_CONSTANT uint32_t kFloatExponentBits = 0x7F800000u;
+PM_CONSTANT uint32_t kFloatMantissaBits = 0x007FFFFFu;
+
+/* An input pixel value made finite before any filter sees it, so that a bad pixel weighs no more
+ * than a legal one: NaN becomes 0, an infinity the nearest end of 0 .. top. Every finite value
+ * passes bit for bit. Decided on the bits, which no compiler option can make read otherwise. */
+PM_INLINE float finiteInput(float v, float top) {
+  const uint32_t bits = PM_FLOAT_BITS(v);
+  if ((bits & kFloatExponentBits) != kFloatExponentBits) return v;
+  if ((bits & kFloatMantissaBits) != 0u) return 0.0f;
+  return (bits & kFloatSignBit) != 0u ? 0.0f : top;
+}
+
 PM_INLINE float lookupCodeIndexedCpu(PM_TABLE table, float v) {
   return table[(int)clampUpperFirst(codeIndexedPosition(v), kLUTLogSamplePoints)];
 }
@@ -65,6 +85,38 @@ PM_INLINE float lookupCodeIndexedGpu(PM_TABLE table, float v) {
 
 PM_INLINE float lookupLinRangeGpu(PM_TABLE table, float v) {
   return interpolateAt(table, clampLowerFirst(linRangePosition(v), kLUT18bSamplePoints - 1.0f));
+}
+
+/* The halation gain kernel's encode: its position is multiplied by the float nearest
+ * 1 / 469 where every other lin-range lookup divides by 469, and the lower bound is applied first.
+ * Positions can differ from linRangePosition in the last bit, and so the encoded values. */
+PM_CONSTANT float kLUTScaleReciprocal = 1.0f / kLUT_SCALE;
+
+PM_INLINE float linRangePositionByReciprocal(float v) {
+  return (v * kLUT18bSamplePoints) * kLUTScaleReciprocal;
+}
+
+PM_INLINE float lookupLinRangeReciprocalGpu(PM_TABLE table, float v) {
+  return interpolateAt(table, clampLowerFirst(linRangePositionByReciprocal(v), kLUT18bSamplePoints - 1.0f));
+}
+
+/* The CUDA kernels that fuse their interpolation (ApplyInvLUT, ProcessRGBAGain) weigh this entry
+ * by 1 - f in one fused multiply-add onto f x next; the other back ends round both products. */
+PM_INLINE float interpolateAtCuda(PM_TABLE table, float p) {
+  const float f = p - PM_FLOOR(p);
+  const int i = (int)p;
+  return PM_FMA(table[i], 1.0f - f, f * table[i + 1]);
+}
+
+PM_INLINE float lookupLinRangeCuda(PM_TABLE table, float v) {
+  return interpolateAtCuda(table, clampLowerFirst(linRangePosition(v), kLUT18bSamplePoints - 1.0f));
+}
+
+/* The CUDA halation gain kernel: the reciprocal position of lookupLinRangeReciprocalGpu, with the
+ * fused interpolation. */
+PM_INLINE float lookupLinRangeByReciprocalCuda(PM_TABLE table, float v) {
+  return interpolateAtCuda(table,
+                           clampLowerFirst(linRangePositionByReciprocal(v), kLUT18bSamplePoints - 1.0f));
 }
 
 PM_NAMESPACE_END

@@ -9,7 +9,7 @@
 #if defined(__OPENCL_VERSION__)
 #define PM_LUT3D __global const float*
 #define PM_LUT3D_ENTRY(lut, i) vload3((i), (lut))
-#elif defined(__CUDACC__)
+#elif defined(PM_CUDA)
 #define PM_LUT3D const float3*
 #define PM_LUT3D_ENTRY(lut, i) (lut)[i]
 #else
@@ -19,7 +19,7 @@
 
 PM_NAMESPACE_BEGIN
 
-#if !defined(__OPENCL_VERSION__) && !defined(__CUDACC__)
+#if !defined(__OPENCL_VERSION__) && !defined(PM_CUDA)
 PM_INLINE float3 loadTriple(const float* lut, int i) {
   const float3 entry = {lut[3 * i], lut[3 * i + 1], lut[3 * i + 2]};
   return entry;

@@ -57,9 +57,18 @@ HostInternals::HostInternals(HostOptions hostOptions)
 
 HostInternals::~HostInternals() = default;
 
-OpenCLDevice& HostInternals::openCL() {
-  if (!openCL_) openCL_ = std::make_unique<OpenCLDevice>();
-  return *openCL_;
+OpenCLDevice& HostInternals::openCL(unsigned index) {
+  std::lock_guard<std::mutex> lock(openCLMutex_);
+  std::unique_ptr<OpenCLDevice>& device = openCL_[index];
+  if (!device) device = std::make_unique<OpenCLDevice>();
+  return *device;
+}
+
+void HostInternals::reopenOpenCL(unsigned index) {
+  std::lock_guard<std::mutex> lock(openCLMutex_);
+  std::unique_ptr<OpenCLDevice>& device = openCL_[index];
+  device.reset();
+  device = std::make_unique<OpenCLDevice>();
 }
 
 Host::Host(HostOptions options) {
@@ -75,6 +84,14 @@ Host::~Host() {
 Host& Host::active() {
   if (gActiveHost == nullptr) throw std::logic_error("no testhost::Host is alive");
   return *gActiveHost;
+}
+
+void* Host::openCLQueue(unsigned index) {
+  return internals_->openCL(index).queue();
+}
+
+void Host::reopenOpenCLQueue(unsigned index) {
+  internals_->reopenOpenCL(index);
 }
 
 PropertySet& Host::properties() {

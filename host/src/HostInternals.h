@@ -52,8 +52,11 @@ class ImageRegistry {
 struct HostInternals {
   explicit HostInternals(HostOptions hostOptions);
   ~HostInternals();
-  // Opened on first use, shared by every render of the host.
-  OpenCLDevice& openCL();
+  // OpenCL device `index`: its own context and in-order queue, opened on first use and shared by
+  // every render of the host that names it; safe to call from several render threads.
+  OpenCLDevice& openCL(unsigned index = 0);
+  // Releases device `index`'s queue and context, as a host does, and opens new ones.
+  void reopenOpenCL(unsigned index);
 
   HostOptions options;
   PropertySet hostProps;
@@ -66,7 +69,8 @@ struct HostInternals {
   WorkerPool workers;  // runs the multithread suite's calls and the Output's pre-fill
 
  private:
-  std::unique_ptr<OpenCLDevice> openCL_;
+  std::mutex openCLMutex_;
+  std::map<unsigned, std::unique_ptr<OpenCLDevice>> openCL_;
 };
 
 }  // namespace testhost

@@ -10,8 +10,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -61,11 +63,19 @@ int exrThreads() {
   return threads;
 }
 
+// Room for libpng's reason when it gives up.
+using PngReason = char[256];
+
+void keepPngReason(png_structp png, png_const_charp message) {
+  std::snprintf(*static_cast<PngReason*>(png_get_error_ptr(png)), sizeof(PngReason), "%s", message);
+  png_longjmp(png, 1);
+}
+
 // libpng reports errors by longjmp back here, so this frame holds plain data only. A preview is
-// written for a quick look: the fastest compression level and one row filter, which cost little in
-// size against what the default search for the best filter costs in time.
-bool writePngRows(FILE* file, int width, int height, png_bytep* rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// written for a quick look: one row filter and run-length matching at the fastest level, which cost
+// little in size against what the default search for the best filter and match costs in time.
+bool writePngRows(FILE* file, int width, int height, png_bytep* rows, PngReason& reason) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, keepPngReason, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -82,6 +92,10 @@ bool writePngRows(FILE* file, int width, int height, png_bytep* rows) {
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+std::runtime_error writeFailure(const std::string& path, const std::string& reason) {
+  return std::runtime_error("cannot write " + path + ": " + reason);
 }
 
 struct FileCloser {
@@ -117,14 +131,14 @@ void writeExr(const std::string& path, const Image& image) {
     file.setFrameBuffer(uprightFrameBuffer(upright, header.dataWindow()));
     file.writePixels(image.height());
   } catch (const std::exception& error) {
-    throw std::runtime_error("cannot write " + path + ": " + error.what());
+    throw writeFailure(path, error.what());
   }
 }
 
 void writePngPreview(const std::string& path, const Image& image,
                      const std::function<float(float)>& display) {
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw std::runtime_error("cannot write " + path);
+  if (!file) throw writeFailure(path, std::strerror(errno));
   std::vector<uint8_t> rgb(static_cast<size_t>(image.width()) * image.height() * 3);
   forEachRowShare(image.height(), [&](int firstRow, int endRow) {
     for (int row = firstRow; row < endRow; ++row) {
@@ -136,9 +150,11 @@ void writePngPreview(const std::string& path, const Image& image,
   std::vector<png_bytep> rows(image.height());
   for (int row = 0; row < image.height(); ++row)
     rows[row] = rgb.data() + static_cast<size_t>(row) * image.width() * 3;
-  if (!writePngRows(file.get(), image.width(), image.height(), rows.data())) {
-    throw std::runtime_error("cannot write " + path);
-  }
+  PngReason reason = "libpng could not start";
+  if (!writePngRows(file.get(), image.width(), image.height(), rows.data(), reason))
+    throw writeFailure(path, reason);
+  // Buffered bytes that do not fit on the disk fail here, not before.
+  if (std::fclose(file.release()) != 0) throw writeFailure(path, std::strerror(errno));
 }
 
 }  // namespace testhost

@@ -34,19 +34,24 @@ void setFrameArgs(PropertySet& args, double time, const OfxRectI& window) {
   setRenderScale(args);
 }
 
-// An image of the clip's kind over the host image's bounds; the storage is
-// always float RGBA, the row bytes follow the clip's declared kind.
-void describeImage(PropertySet& props, const Clip& clip, const Image& image, void* data) {
+// The row bytes of an image of the clip's kind over the host image's bounds with rows stored one
+// after another; the storage itself is always float RGBA.
+int packedRowBytes(const Clip& clip, const Image& image) {
   const PropertySet& clipProps = clip.props();
-  std::string depth = clipProps.getString(kOfxImageEffectPropPixelDepth);
-  std::string components = clipProps.getString(kOfxImageEffectPropComponents);
+  return image.width() * componentCount(clipProps.getString(kOfxImageEffectPropComponents)) *
+         bytesPerComponent(clipProps.getString(kOfxImageEffectPropPixelDepth));
+}
+
+// An image of the clip's kind over the host image's bounds.
+void describeImage(PropertySet& props, const Clip& clip, const Image& image, void* data, int rowBytes) {
+  const PropertySet& clipProps = clip.props();
   props.setString(kOfxPropType, kOfxTypeImage);
   props.setPointer(kOfxImagePropData, data);
   props.setRect(kOfxImagePropBounds, image.bounds());
   props.setRect(kOfxImagePropRegionOfDefinition, image.bounds());
-  props.setInt(kOfxImagePropRowBytes, image.width() * componentCount(components) * bytesPerComponent(depth));
-  props.setString(kOfxImageEffectPropPixelDepth, depth);
-  props.setString(kOfxImageEffectPropComponents, components);
+  props.setInt(kOfxImagePropRowBytes, rowBytes);
+  props.setString(kOfxImageEffectPropPixelDepth, clipProps.getString(kOfxImageEffectPropPixelDepth));
+  props.setString(kOfxImageEffectPropComponents, clipProps.getString(kOfxImageEffectPropComponents));
   props.setString(kOfxImageEffectPropPreMultiplication,
                   clipProps.getString(kOfxImageEffectPropPreMultiplication));
   props.setDouble(kOfxImagePropPixelAspectRatio, 1.0);
@@ -169,12 +174,21 @@ const Image* Instance::imageOf(const Clip& clip) const {
   return available ? image : nullptr;
 }
 
+void Instance::setImageOverrides(const std::string& name, PropertySet overrides) {
+  clip(name);
+  imageOverrides_.insert_or_assign(name, std::move(overrides));
+}
+
 OfxStatus Instance::getImage(const Clip& clip, OfxTime, OfxPropertySetHandle* handle) {
   const Image* image = imageOf(clip);
   if (image == nullptr) return kOfxStatFailed;
+  const int packed = packedRowBytes(clip, *image);
   void* data = binding_ != nullptr ? binding_->dataOf(*image) : const_cast<float*>(image->data());
   PropertySet& props = host_.internals().images.issue(this, host_.unknownProperties());
-  describeImage(props, clip, *image, data);
+  describeImage(props, clip, *image, data,
+                binding_ != nullptr ? binding_->rowBytesOf(*image, packed) : packed);
+  auto overrides = imageOverrides_.find(clip.name());
+  if (overrides != imageOverrides_.end()) props.merge(overrides->second);
   *handle = props.handle();
   return kOfxStatOK;
 }
@@ -221,7 +235,7 @@ void Instance::fillRenderArgs(PropertySet& args, const RenderRequest& request,
 
 OfxStatus Instance::render(const RenderRequest& request) {
   prepareOutput(request);
-  std::unique_ptr<RenderBinding> binding = bindImages(request.backend, host_.internals(), source_, output_);
+  std::unique_ptr<RenderBinding> binding = bindImages(request, host_.internals(), source_, output_);
   PropertySet args(host_.unknownProperties());
   fillRenderArgs(args, request, *binding);
   node_->params().setCurrentTime(request.time);
@@ -232,6 +246,7 @@ OfxStatus Instance::render(const RenderRequest& request) {
   lastRenderTiming_.actionEnd = RenderTiming::Clock::now();
   binding_ = nullptr;
   binding->finish(output_);
+  rowPaddingIntact_ = binding->rowPaddingIntact();
   return status;
 }
 

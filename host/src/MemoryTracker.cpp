@@ -14,7 +14,9 @@ size_t roundedSize(size_t bytes) {
   return rounded == 0 ? kAlignment : rounded;
 }
 
-void* allocateAligned(size_t bytes) { return std::aligned_alloc(kAlignment, roundedSize(bytes)); }
+void* allocateAligned(size_t bytes) {
+  return std::aligned_alloc(kAlignment, roundedSize(bytes));
+}
 
 }  // namespace
 

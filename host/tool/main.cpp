@@ -1,19 +1,21 @@
 // emulsia-host: loads an OFX bundle, renders one frame through the test host
-// and writes the result as OpenEXR and as a PNG preview.
+// and writes the result as OpenEXR and as a PNG preview, or lists the effect's
+// parameters.
 #include <chrono>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "DisplayEncoding.h"
 #include "IoSpace.h"
+#include "Options.h"
+#include "ParamList.h"
+#include "StagedFile.h"
 #include "testhost/Effect.h"
 #include "testhost/Host.h"
 #include "testhost/ImageFiles.h"
@@ -22,122 +24,10 @@
 
 namespace {
 
-using testhost::Backend;
+using emulsiahost::Options;
+using emulsiahost::StagedFile;
 
-constexpr const char* kUsage =
-    "usage: emulsia-host --plugin <bundle> [--input chart|file.exr] [--size WxH] [--output out.exr]\n"
-    "                    [--png out.png] [--param name=value ...] [--backend cpu|opencl|cuda]\n"
-    "                    [--threads N] [--time T] [--context filter|general]\n";
 constexpr const char* kIoSpaceParam = "colorSpaceTransform";
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-struct Options {
-  std::string plugin;
-  std::string input = "chart";
-  int width = 1920;
-  int height = 1080;
-  std::string output;
-  std::string png;
-  std::vector<std::pair<std::string, std::string>> params;
-  Backend backend = Backend::CPU;
-  unsigned threads = 0;
-  double time = 0.0;
-  std::string context = kOfxImageEffectContextFilter;
-};
-
-double parseNumber(const std::string& text, const std::string& what) {
-  try {
-    size_t used = 0;
-    double value = std::stod(text, &used);
-    if (used == text.size()) return value;
-  } catch (const std::logic_error&) {
-  }
-  throw UsageError("bad " + what + ": " + text);
-}
-
-void parseSize(const std::string& text, Options& options) {
-  size_t x = text.find('x');
-  if (x == std::string::npos) throw UsageError("bad --size: " + text);
-  options.width = static_cast<int>(parseNumber(text.substr(0, x), "--size width"));
-  options.height = static_cast<int>(parseNumber(text.substr(x + 1), "--size height"));
-  if (options.width <= 0 || options.height <= 0) throw UsageError("bad --size: " + text);
-}
-
-Backend parseBackend(const std::string& text) {
-  if (text == "cpu") return Backend::CPU;
-  if (text == "opencl") return Backend::OpenCL;
-  if (text == "cuda") return Backend::CUDA;
-  throw UsageError("bad --backend: " + text);
-}
-
-std::string parseContext(const std::string& text) {
-  if (text == "filter") return kOfxImageEffectContextFilter;
-  if (text == "general") return kOfxImageEffectContextGeneral;
-  throw UsageError("bad --context: " + text);
-}
-
-void addParam(const std::string& text, Options& options) {
-  size_t equals = text.find('=');
-  if (equals == std::string::npos || equals == 0) throw UsageError("bad --param (want name=value): " + text);
-  options.params.emplace_back(text.substr(0, equals), text.substr(equals + 1));
-}
-
-using OptionSetter = void (*)(const std::string& value, Options& options);
-
-const std::map<std::string, OptionSetter>& optionSetters() {
-  static const std::map<std::string, OptionSetter> setters = {
-      {"--plugin", [](const std::string& value, Options& options) { options.plugin = value; }},
-      {"--input", [](const std::string& value, Options& options) { options.input = value; }},
-      {"--size", parseSize},
-      {"--output", [](const std::string& value, Options& options) { options.output = value; }},
-      {"--png", [](const std::string& value, Options& options) { options.png = value; }},
-      {"--param", addParam},
-      {"--backend",
-       [](const std::string& value, Options& options) { options.backend = parseBackend(value); }},
-      {"--threads",
-       [](const std::string& value, Options& options) {
-         options.threads = static_cast<unsigned>(parseNumber(value, "--threads"));
-       }},
-      {"--time",
-       [](const std::string& value, Options& options) { options.time = parseNumber(value, "--time"); }},
-      {"--context",
-       [](const std::string& value, Options& options) { options.context = parseContext(value); }},
-  };
-  return setters;
-}
-
-void applyOption(const std::string& flag, const std::string& value, Options& options) {
-  auto setter = optionSetters().find(flag);
-  if (setter == optionSetters().end()) throw UsageError("unknown option " + flag);
-  setter->second(value, options);
-}
-
-bool isFlag(const std::string& arg) {
-  return arg.rfind("--", 0) == 0;
-}
-
-// "--param a=1 b=2" and "--param a=1 --param b=2" both work.
-Options parseArguments(int argc, char** argv) {
-  Options options;
-  std::string flag;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (isFlag(arg)) {
-      if (!flag.empty() && flag != "--param") throw UsageError(flag + " needs a value");
-      flag = arg;
-      continue;
-    }
-    if (flag.empty()) throw UsageError("unexpected argument " + arg);
-    applyOption(flag, arg, options);
-    if (flag != "--param") flag.clear();
-  }
-  if (!flag.empty() && flag != "--param") throw UsageError(flag + " needs a value");
-  if (options.plugin.empty()) throw UsageError("--plugin is required");
-  return options;
-}
 
 void report(const std::string& step, OfxStatus status) {
   std::cout << step << ": " << testhost::statusName(status) << "\n";
@@ -149,14 +39,14 @@ int choiceIndex(const testhost::Param& param, const std::string& value) {
   for (size_t i = 0; i < options.size(); ++i) {
     if (options[i] == value) return static_cast<int>(i);
   }
-  return static_cast<int>(parseNumber(value, "choice value of " + param.name()));
+  return emulsiahost::parseWhole(value, INT_MIN, INT_MAX, "choice value of " + param.name());
 }
 
 void applyParam(testhost::Instance& instance, const std::string& name, const std::string& value) {
   testhost::Param* param = instance.node().findParam(name);
   if (param == nullptr) throw std::runtime_error("the effect has no parameter " + name);
   if (param->carriesDouble()) {
-    instance.setParam(name, parseNumber(value, "value of " + name));
+    instance.setParam(name, emulsiahost::parseNumber(value, "value of " + name));
   } else if (param->type() == kOfxParamTypeChoice) {
     instance.setChoice(name, choiceIndex(*param, value));
   } else {
@@ -192,21 +82,32 @@ void renderOnce(testhost::Instance& instance, const Options& options) {
 }
 
 // Says what it writes before a write that may take a while, and how long it took.
-void writeFile(const std::string& path, const std::function<void()>& write) {
-  std::cout << "writing " << path << " ..." << std::endl;
-  auto start = std::chrono::steady_clock::now();
-  write();
-  auto elapsed =
+void writeTimed(const StagedFile& file, const std::function<void(const std::string&)>& writeTo) {
+  std::cout << "writing " << file.path() << " ..." << std::endl;
+  const auto start = std::chrono::steady_clock::now();
+  file.write(writeTo);
+  const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  std::cout << "wrote " << path << " in " << elapsed.count() << " ms\n";
+  std::cout << "written in " << elapsed.count() << " ms\n";
 }
 
+// Both files are complete before either replaces an earlier one.
 void writeResults(const testhost::Image& output, const Options& options, int ioSpace) {
-  if (!options.output.empty()) writeFile(options.output, [&] { testhost::writeExr(options.output, output); });
-  if (!options.png.empty())
-    writeFile(options.png, [&] {
-      testhost::writePngPreview(options.png, output, emulsiahost::ioSpaceToDisplay(ioSpace));
+  std::vector<std::unique_ptr<StagedFile>> files;
+  if (!options.output.empty()) {
+    files.push_back(std::make_unique<StagedFile>(options.output));
+    writeTimed(*files.back(), [&](const std::string& path) { testhost::writeExr(path, output); });
+  }
+  if (!options.png.empty()) {
+    files.push_back(std::make_unique<StagedFile>(options.png));
+    writeTimed(*files.back(), [&](const std::string& path) {
+      testhost::writePngPreview(path, output, emulsiahost::ioSpaceToDisplay(ioSpace));
     });
+  }
+  for (const std::unique_ptr<StagedFile>& file : files) {
+    file->commit();
+    std::cout << "wrote " << file->path() << "\n";
+  }
 }
 
 void renderWithEffect(testhost::Effect& effect, const Options& options) {
@@ -225,6 +126,11 @@ void renderWithEffect(testhost::Effect& effect, const Options& options) {
   report("destroy instance", instance->destroy());
 }
 
+void listEffectParams(testhost::Effect& effect, const Options& options) {
+  report("describe in context " + options.context, effect.describeInContext(options.context));
+  emulsiahost::listParams(effect.contextDescriptor(options.context), std::cout);
+}
+
 void run(const Options& options) {
   std::string error;
   std::unique_ptr<testhost::PluginBinary> binary = testhost::PluginBinary::load(options.plugin, &error);
@@ -236,7 +142,10 @@ void run(const Options& options) {
   OfxStatus status = kOfxStatFailed;
   std::unique_ptr<testhost::Effect> effect = host.loadEffect(*binary, 0, &status);
   report(std::string("load and describe ") + binary->plugin(0).pluginIdentifier, status);
-  renderWithEffect(*effect, options);
+  if (options.listParams)
+    listEffectParams(*effect, options);
+  else
+    renderWithEffect(*effect, options);
   report("unload", effect->unload());
   for (const testhost::Message& message : host.messages()) {
     std::cout << "message " << message.type << ": " << message.text << "\n";
@@ -247,10 +156,15 @@ void run(const Options& options) {
 
 int main(int argc, char** argv) {
   try {
-    run(parseArguments(argc, argv));
+    const Options options = emulsiahost::parseArguments(argc, argv);
+    if (options.help) {
+      std::cout << emulsiahost::kUsage;
+      return EXIT_SUCCESS;
+    }
+    run(options);
     return EXIT_SUCCESS;
-  } catch (const UsageError& error) {
-    std::cerr << "emulsia-host: " << error.what() << "\n" << kUsage;
+  } catch (const emulsiahost::UsageError& error) {
+    std::cerr << "emulsia-host: " << error.what() << "\n" << emulsiahost::kUsage;
     return 2;
   } catch (const std::exception& error) {
     std::cerr << "emulsia-host: error: " << error.what() << "\n";

@@ -75,6 +75,10 @@ void throwSuiteStatusException(OfxStatus status) {
   throw Exception::Suite(status);
 }
 
+void throwOnFailure(OfxStatus status) {
+  if (status != kOfxStatOK) throwSuiteStatusException(status);
+}
+
 namespace Log {
 namespace {
 std::mutex logMutex;
@@ -85,7 +89,7 @@ bool open() {
   std::lock_guard<std::mutex> lock(logMutex);
   if (!logFile) {
     const char* name = std::getenv("OFX_PLUGIN_LOGFILE");
-    logFile = std::fopen(name && *name ? name : "ofxPluginLog.txt", "w");
+    if (name && *name) logFile = std::fopen(name, "a");
   }
   return logFile != nullptr;
 }

@@ -97,15 +97,20 @@ class HostInadequate : public std::exception {
 }  // namespace Exception
 
 [[noreturn]] void throwSuiteStatusException(OfxStatus status);
+// Throws the status of a failed suite call as an Exception::Suite; kOfxStatOK passes.
+void throwOnFailure(OfxStatus status);
 
 // Whether inner lies wholly inside outer (half-open integer rectangles).
 inline bool rectContains(const OfxRectI& outer, const OfxRectI& inner) {
   return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
 }
 
-// Trace log. Its file is named by OFX_PLUGIN_LOGFILE (default "ofxPluginLog.txt") and lines are
-// written only while it is open; nothing in the plug-in opens it, so tracing costs a test.
+// Trace log, shared by every thread of the plug-in. Lines are written only while it is open, and
+// it is open only between the load and unload actions of a host whose environment names a file
+// in OFX_PLUGIN_LOGFILE; otherwise tracing costs a test. Lines are appended, so a reload keeps
+// the earlier ones.
 namespace Log {
+// Opens the named file; false, and nothing written, when there is none or it cannot be opened.
 bool open();
 void close();
 bool isOpen();

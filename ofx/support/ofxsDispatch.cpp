@@ -1,4 +1,5 @@
 // The two OFX entry points and the action dispatcher. No exception ever crosses the C boundary.
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -162,6 +163,7 @@ OfxStatus dispatch(PluginFactory& factory, const std::string& action, const void
   PropertySet in(inArgs);
   PropertySet out(outArgs);
   if (action == kOfxActionLoad) {
+    Log::open();
     Private::fetchSuites();
     factory.load();
     return kOfxStatOK;
@@ -169,6 +171,7 @@ OfxStatus dispatch(PluginFactory& factory, const std::string& action, const void
   if (action == kOfxActionUnload) {
     factory.unload();
     Private::releaseSuites();
+    Log::close();
     return kOfxStatOK;
   }
   if (action == kOfxActionDescribe) {

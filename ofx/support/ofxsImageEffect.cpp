@@ -7,47 +7,16 @@
 namespace OFX {
 
 namespace {
-void checkStatus(OfxStatus status) {
-  if (status != kOfxStatOK) throwSuiteStatusException(status);
-}
-
 OfxPropertySetHandle effectProperties(OfxImageEffectHandle handle) {
   OfxPropertySetHandle props = nullptr;
-  checkStatus(suites().imageEffect->getPropertySet(handle, &props));
+  throwOnFailure(suites().imageEffect->getPropertySet(handle, &props));
   return props;
 }
 
 OfxParamSetHandle effectParamSet(OfxImageEffectHandle handle) {
   OfxParamSetHandle paramSet = nullptr;
-  checkStatus(suites().imageEffect->getParamSet(handle, &paramSet));
+  throwOnFailure(suites().imageEffect->getParamSet(handle, &paramSet));
   return paramSet;
-}
-
-int bytesPerComponent(BitDepthEnum depth) {
-  switch (depth) {
-    case eBitDepthUByte:
-      return 1;
-    case eBitDepthUShort:
-    case eBitDepthHalf:
-      return 2;
-    case eBitDepthFloat:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-int componentCount(PixelComponentEnum components) {
-  switch (components) {
-    case ePixelComponentRGBA:
-      return 4;
-    case ePixelComponentRGB:
-      return 3;
-    case ePixelComponentAlpha:
-      return 1;
-    default:
-      return 0;
-  }
 }
 }  // namespace
 
@@ -135,7 +104,7 @@ void ImageEffectDescriptor::setSupportsMultipleClipPARs(bool enabled) {
 
 ClipDescriptor* ImageEffectDescriptor::defineClip(const std::string& name) {
   OfxPropertySetHandle props = nullptr;
-  checkStatus(suites().imageEffect->clipDefine(handle_, name.c_str(), &props));
+  throwOnFailure(suites().imageEffect->clipDefine(handle_, name.c_str(), &props));
   clips_.push_back(std::make_unique<ClipDescriptor>(name, props));
   return clips_.back().get();
 }
@@ -144,7 +113,7 @@ template <typename Descriptor>
 Descriptor* ImageEffectDescriptor::defineParam(const std::string& name, const char* type) {
   if (!paramSet_) paramSet_ = effectParamSet(handle_);
   OfxPropertySetHandle props = nullptr;
-  checkStatus(suites().parameter->paramDefine(paramSet_, type, name.c_str(), &props));
+  throwOnFailure(suites().parameter->paramDefine(paramSet_, type, name.c_str(), &props));
   auto descriptor = std::make_unique<Descriptor>(name, props);
   Descriptor* result = descriptor.get();
   params_.push_back(std::move(descriptor));
@@ -163,53 +132,12 @@ PageParamDescriptor* ImageEffectDescriptor::definePageParam(const std::string& n
   return defineParam<PageParamDescriptor>(name, kOfxParamTypePage);
 }
 
-// ---- Image ---------------------------------------------------------------------------------
-
-Image::Image(OfxPropertySetHandle handle) : props_(handle) {
-  data_ = props_.propGetPointer(kOfxImagePropData);
-  for (int i = 0; i < 4; ++i) (&bounds_.x1)[i] = props_.propGetInt(kOfxImagePropBounds, i);
-  rowBytes_ = props_.propGetInt(kOfxImagePropRowBytes);
-  depth_ = mapBitDepthStringToEnum(props_.propGetString(kOfxImageEffectPropPixelDepth));
-  components_ = mapPixelComponentStringToEnum(props_.propGetString(kOfxImageEffectPropComponents));
-  bytesPerPixel_ = bytesPerComponent(depth_) * componentCount(components_);
-}
-
-Image::~Image() {
-  suites().imageEffect->clipReleaseImage(props_.handle());
-}
-
-void* Image::getPixelAddress(int x, int y) const {
-  if (bytesPerPixel_ == 0 || x < bounds_.x1 || x >= bounds_.x2 || y < bounds_.y1 || y >= bounds_.y2)
-    return nullptr;
-  char* row = static_cast<char*>(data_) + static_cast<ptrdiff_t>(y - bounds_.y1) * rowBytes_;
-  return row + static_cast<ptrdiff_t>(x - bounds_.x1) * bytesPerPixel_;
-}
-
-// ---- Clip ----------------------------------------------------------------------------------
-
-BitDepthEnum Clip::getPixelDepth() const {
-  return mapBitDepthStringToEnum(props_.propGetString(kOfxImageEffectPropPixelDepth));
-}
-
-PixelComponentEnum Clip::getPixelComponents() const {
-  return mapPixelComponentStringToEnum(props_.propGetString(kOfxImageEffectPropComponents));
-}
-
-std::unique_ptr<Image> Clip::fetchImage(double time) {
-  OfxPropertySetHandle image = nullptr;
-  const OfxStatus status = suites().imageEffect->clipGetImage(handle_, time, nullptr, &image);
-  if (status == kOfxStatFailed) return nullptr;
-  checkStatus(status);
-  if (!image) return nullptr;
-  return std::make_unique<Image>(image);
-}
-
 // ---- ImageMemory ---------------------------------------------------------------------------
 
 namespace {
 void throwMemoryStatus(OfxStatus status) {
   if (status == kOfxStatErrMemory) throw std::bad_alloc();
-  checkStatus(status);
+  throwOnFailure(status);
 }
 }  // namespace
 
@@ -260,7 +188,7 @@ Clip* ImageEffect::fetchClip(const std::string& name) {
   if (found != clips_.end()) return found->second.get();
   OfxImageClipHandle clip = nullptr;
   OfxPropertySetHandle props = nullptr;
-  checkStatus(suites().imageEffect->clipGetHandle(handle_, name.c_str(), &clip, &props));
+  throwOnFailure(suites().imageEffect->clipGetHandle(handle_, name.c_str(), &clip, &props));
   return (clips_[name] = std::make_unique<Clip>(name, clip, props)).get();
 }
 
@@ -275,7 +203,7 @@ ParamType* ImageEffect::fetchParam(const std::string& name) {
   if (!paramSet_) paramSet_ = effectParamSet(handle_);
   OfxParamHandle param = nullptr;
   OfxPropertySetHandle props = nullptr;
-  checkStatus(suites().parameter->paramGetHandle(paramSet_, name.c_str(), &param, &props));
+  throwOnFailure(suites().parameter->paramGetHandle(paramSet_, name.c_str(), &param, &props));
   auto created = std::make_unique<ParamType>(name, param, props);
   ParamType* result = created.get();
   params_[name] = std::move(created);

@@ -70,8 +70,14 @@ class ImageEffectDescriptor {
 // An image handed out by a clip; destroying it releases it to the host.
 class Image {
  public:
-  explicit Image(OfxPropertySetHandle handle);
-  ~Image();
+  struct Releaser {
+    void operator()(OfxPropertySetStruct* handle) const;
+  };
+  using Handle = std::unique_ptr<OfxPropertySetStruct, Releaser>;
+
+  // Takes the handle over at once, so it is released even when reading the description throws.
+  explicit Image(Handle handle);
+  explicit Image(OfxPropertySetHandle handle) : Image(Handle(handle)) {}
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
@@ -79,12 +85,17 @@ class Image {
   // Host memory on the CPU; on the GPU back ends a device buffer (CUDA pointer or OpenCL cl_mem).
   void* getPixelData() const { return data_; }
   const OfxRectI& getBounds() const { return bounds_; }
+  // Bytes from one row to the next; negative when rows are stored top row first.
+  int getRowBytes() const { return rowBytes_; }
   BitDepthEnum getPixelDepth() const { return depth_; }
   PixelComponentEnum getPixelComponents() const { return components_; }
+  // 0 for a pixel type this layer cannot address.
+  int getBytesPerPixel() const { return bytesPerPixel_; }
   // Address of pixel (x, y), or nullptr outside the bounds or for an unsupported pixel type.
   void* getPixelAddress(int x, int y) const;
 
  private:
+  Handle handle_;
   PropertySet props_;
   void* data_;
   OfxRectI bounds_;
@@ -103,7 +114,10 @@ class Clip {
   PropertySet& getPropertySet() { return props_; }
   BitDepthEnum getPixelDepth() const;
   PixelComponentEnum getPixelComponents() const;
-  // nullptr when the host has no image at that time (kOfxStatFailed); other refusals throw.
+  // nullptr when the host has no image at that time (kOfxStatFailed); other refusals throw. An
+  // image whose pixels cannot be addressed safely is refused before anyone reads them: one that
+  // contradicts itself or its clip throws kOfxStatErrValue, one of a pixel type this layer has
+  // no layout for throws kOfxStatErrUnsupported.
   std::unique_ptr<Image> fetchImage(double time);
 
  private:

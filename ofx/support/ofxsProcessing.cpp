@@ -45,6 +45,13 @@ OfxRectI ImageProcessor::bandOf(unsigned int threadId, unsigned int nThreads) co
   return {_renderWindow.x1, static_cast<int>(y1), _renderWindow.x2, static_cast<int>(y2)};
 }
 
+bool ImageProcessor::abortRequested() const {
+  if (_abortSeen.load()) return true;
+  if (!_effect.abort()) return false;
+  _abortSeen.store(true);
+  return true;
+}
+
 void ImageProcessor::multiThreadFunction(unsigned int threadId, unsigned int nThreads) {
   const OfxRectI band = bandOf(threadId, nThreads);
   if (band.y1 < band.y2) multiThreadProcessImages(band);

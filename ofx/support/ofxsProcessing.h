@@ -2,6 +2,7 @@
 // the render window into bands of rows over the host's workers.
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "ofxsImageEffect.h"
@@ -42,6 +43,13 @@ class ImageProcessor : public MultiThread::Processor {
   // rows in the window, or in the buffer, fn runs once on the calling thread for all the rows.
   void forEachRowShare(int rows, const std::function<void(int firstRow, int endRow)>& fn);
 
+  // Asks the host whether to abort, from any worker. Once it has answered true every later call
+  // answers true without asking: the standard lets a host take the answer back, and no row may
+  // then run on what the aborted ones left undone.
+  bool abortRequested() const;
+  // Whether a poll of this stage was answered true; nothing after such a stage may run.
+  bool abortSeen() const { return _abortSeen.load(); }
+
  protected:
   // Runs fn over the bands of the CPU path, on the same workers; returns when all are done.
   void forEachBand(const std::function<void(const OfxRectI&)>& fn);
@@ -52,6 +60,9 @@ class ImageProcessor : public MultiThread::Processor {
   Backend _backend = Backend::CPU;
   void* _pOpenCLCmdQ = nullptr;  // cl_command_queue, with an OpenCL request only
   void* _pCudaStream = nullptr;  // cudaStream_t, with a CUDA request only
+
+ private:
+  mutable std::atomic<bool> _abortSeen{false};
 };
 
 }  // namespace OFX

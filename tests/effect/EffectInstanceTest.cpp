@@ -38,24 +38,6 @@ TEST(EffectInstance, ChangesKeepEveryParameterEnabled) {
   EXPECT_TRUE(allEnabled(instance));
 }
 
-// The Output keeps the host's pattern: nothing of it may be written when a render is refused.
-bool outputUntouched(const testhost::Instance& instance, float pattern) {
-  const testhost::Image& out = instance.outputImage();
-  for (int y = out.bounds().y1; y < out.bounds().y2; ++y)
-    for (int x = out.bounds().x1; x < out.bounds().x2; ++x)
-      for (int c = 0; c < 4; ++c)
-        if (out.pixel(x, y)[c] != pattern) return false;
-  return true;
-}
-
-OfxStatus renderKeeping(testhost::Instance& instance, float pattern) {
-  instance.setSourceImage(testhost::Image(16, 8, {0.3f, 0.4f, 0.5f, 1.0f}));
-  instance.setOutputImage(testhost::Image(16, 8, {pattern, pattern, pattern, pattern}));
-  testhost::RenderRequest request;
-  request.outputFill = testhost::OutputFill::Keep;
-  return instance.render(request);
-}
-
 TEST(EffectInstance, RefusedRendersLeaveTheOutputUntouched) {
   struct Case {
     const char* what;

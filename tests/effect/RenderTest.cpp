@@ -1,64 +1,10 @@
 #include <cmath>
-#include <cstring>
 
 #include "ColorCurves.h"
 #include "EffectFixture.h"
-#include "testhost/Image.h"
+#include "RenderTesting.h"
 
 namespace {
-
-// A small frame with a ramp, colour and a bright highlight, in Kessa4 code values.
-testhost::Image smallChart(int width, int height) {
-  testhost::Image image(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const float ramp = 0.005f * std::exp2(10.0f * static_cast<float>(x) / static_cast<float>(width));
-      const float tint = static_cast<float>(y) / static_cast<float>(height);
-      const bool highlight = std::abs(x - width / 2) < 2 && std::abs(y - height / 2) < 2;
-      const float r = highlight ? 120.0f : ramp * (0.5f + tint);
-      const float g = highlight ? 120.0f : ramp;
-      const float b = highlight ? 120.0f : ramp * (1.5f - tint);
-      image.set(x, y,
-                {kessa4Encode(r, kExposureIndex), kessa4Encode(g, kExposureIndex),
-                 kessa4Encode(b, kExposureIndex), 0.25f + 0.5f * tint});
-    }
-  return image;
-}
-
-struct Look {
-  int negStock = 0, printStock = 0, colorSpaceTransform = 0;
-  double weave = 0.0, color = 1.0;
-};
-
-OfxStatus render(testhost::Instance& instance, const Look& look, const testhost::Image& source,
-                 double time = 3.0) {
-  instance.setChoice("negStock", look.negStock);
-  instance.setChoice("printStock", look.printStock);
-  instance.setChoice("colorSpaceTransform", look.colorSpaceTransform);
-  instance.setParam("weave", look.weave);
-  instance.setParam("color", look.color);
-  instance.setSourceImage(source);
-  testhost::RenderRequest request;
-  request.time = time;
-  return instance.render(request);
-}
-
-// Empty when every pixel is finite and keeps the Source alpha; else the first bad pixel.
-std::string firstBadPixel(const testhost::Image& out, const testhost::Image& source) {
-  for (int y = 0; y < out.height(); ++y)
-    for (int x = 0; x < out.width(); ++x) {
-      const float* p = out.pixel(x, y);
-      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) ||
-          p[3] != source.pixel(x, y)[3])
-        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") = " + std::to_string(p[0]) +
-               " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " + std::to_string(p[3]);
-    }
-  return {};
-}
-
-bool sameImage(const testhost::Image& a, const testhost::Image& b) {
-  return a.byteCount() == b.byteCount() && std::memcmp(a.data(), b.data(), a.byteCount()) == 0;
-}
 
 // Every combination of the choices, weave off and on, on one and on sixteen host threads: the
 // results must be finite, keep the Source alpha and not depend on the thread count. The frame is
@@ -179,61 +125,32 @@ TEST(Render, UnsupportedStocksFailAndLeaveTheOutput) {
   }
 }
 
-TEST(Render, AbortFromTheStartLeavesTheOutputAsHanded) {
+// A render window smaller than the frame gives exactly the pixels of the same region of a whole
+// render, whatever the host's pooled image memory still holds from an earlier frame, and nothing
+// outside the window is written.
+TEST(Render, AWindowGivesTheSameRegionOfAWholeRender) {
+  const OfxRectI windows[] = {
+      {5, 3, 27, 13}, {0, 0, 40, 1}, {39, 23, 40, 24}, {0, 10, 40, 12}, {17, 0, 18, 24}};
+  const testhost::Image source = smallChart(40, 24);
+  // Flat and bright: what the pool keeps of its planes differs everywhere from the chart's.
+  const testhost::Image earlier(40, 24, {1.0f, 1.0f, 1.0f, 1.0f});
   EffectFixture fixture;
   testhost::Instance& instance = fixture.instance();
-  instance.setAbort(true);
-  ASSERT_EQ(render(instance, {}, smallChart(32, 16)), kOfxStatOK);
-  const testhost::Image& out = instance.outputImage();
-  for (int y = 0; y < out.height(); ++y)
-    for (int x = 0; x < out.width(); ++x) ASSERT_TRUE(std::isnan(out.pixel(x, y)[0]));
-}
-
-// Poll index at which a step starts in I/O space 0: one poll before each of the seven steps and
-// one per row in the conversion to planes and in the conversion back (the print look, without an
-// input table, polls once per row after its own step poll).
-int firstPollOfStep(int step, int height) {
-  if (step == 1) return 0;
-  if (step <= 6) return step - 1 + height;
-  return 6 + 2 * height;
-}
-
-TEST(Render, AbortIsAskedBeforeEachStepAndPerConvertedRow) {
-  EffectFixture fixture;
-  testhost::Instance& instance = fixture.instance();
-  const testhost::Image source = smallChart(32, 16);
-  ASSERT_EQ(render(instance, {}, source), kOfxStatOK);
-  EXPECT_EQ(instance.abortPolls(), 7 + 3 * source.height());
-}
-
-TEST(Render, AbortSkipsExactlyTheStepItIsRaisedBefore) {
-  const testhost::Image source = smallChart(32, 16);
-  EffectFixture fixture;
-  testhost::Instance& instance = fixture.instance();
-  ASSERT_EQ(render(instance, {0, 0, 0, 0.0, 0.0}, source), kOfxStatOK);
-  const testhost::Image ungraded = instance.outputImage();
-
-  // Without the print look the Output keeps the film planes as they were converted back.
-  const int printLook = firstPollOfStep(7, source.height());
-  instance.setAbortPoll([&](int poll) { return poll == printLook; });
-  ASSERT_EQ(render(instance, {}, source), kOfxStatOK);
-  EXPECT_TRUE(sameImage(ungraded, instance.outputImage()));
-
-  // Without the conversion back nothing reaches the Output, which keeps the host's NaN.
-  const int conversion = firstPollOfStep(6, source.height());
-  instance.setAbortPoll([&](int poll) { return poll == conversion; });
-  ASSERT_EQ(render(instance, {}, source), kOfxStatOK);
-  for (int y = 0; y < source.height(); ++y)
-    for (int x = 0; x < source.width(); ++x) ASSERT_TRUE(std::isnan(instance.outputImage().pixel(x, y)[0]));
-}
-
-TEST(Render, GpuRequestsAreRefusedUntilTheGpuPathsExist) {
-  EffectFixture fixture;
-  testhost::Instance& instance = fixture.instance();
-  instance.setSourceImage(smallChart(16, 8));
-  testhost::RenderRequest request;
-  request.backend = testhost::Backend::CUDA;
-  EXPECT_EQ(instance.render(request), kOfxStatErrUnsupported);
+  for (int space : {0, 3})
+    for (double weave : {0.0, 1.0}) {
+      const Look look{1, 2, space, weave};
+      ASSERT_EQ(render(instance, look, source), kOfxStatOK);
+      const testhost::Image whole = instance.outputImage();
+      for (const OfxRectI& window : windows) {
+        SCOPED_TRACE(testing::Message() << "space " << space << " weave " << weave << " window " << window.x1
+                                        << "," << window.y1 << " " << window.x2 << "," << window.y2);
+        ASSERT_EQ(render(instance, look, earlier), kOfxStatOK);
+        ASSERT_EQ(render(instance, look, source, testhost::RenderRequest(3.0, window)), kOfxStatOK);
+        testhost::Image expected = untouchedOutput(source);
+        copyRegion(expected, whole, window);
+        EXPECT_EQ(firstDifferentPixel(expected, instance.outputImage()), "");
+      }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "InProcessHost.h"
+#include "OpenClTesting.h"
 #include "PlanarTesting.h"
 #include "ProcessConvertFromPlanarAlpha.h"
 
@@ -71,5 +72,44 @@ TEST(ConvertFromPlanarAlphaAbortTest, StopsAtTheRowWhosePollAborts) {
                        convertFromPlanar(host, planes, alpha, kFrame)));
   EXPECT_EQ(host.abortPolls(), 10);
 }
+
+}  // namespace
+
+namespace {
+
+class ConvertFromPlanarAlphaOpenCLTest : public ::testing::TestWithParam<OddSize> {};
+
+// A copy on every back end: bit for bit, NaN payloads and infinities included, alpha from the
+// alpha image.
+TEST_P(ConvertFromPlanarAlphaOpenCLTest, WritesThePlanesAndTheSourceAlphaBitForBit) {
+  OpenClQueue queue;
+  REQUIRE_OPENCL(queue);
+  InProcessHost host;
+  const OddSize size = GetParam();
+  Planes planes(size.width, size.height, 0);
+  planes.fillRandom(4, -2.0f, 2.0f);
+  planes.at(0, 0, 0) = std::numeric_limits<float>::quiet_NaN();
+  planes.at(2, size.width - 1, size.height - 1) = -kInf;
+  testhost::Image alpha = randomImage(size.width, size.height, 13);
+  testhost::Image output(size.width, size.height, testhost::nanPixel());
+  DeviceBuffer alphaBuffer(queue, alpha.byteCount(), alpha.data());
+  DeviceBuffer outputBuffer(queue, output.byteCount(), output.data());
+  DevicePlanes source(queue, planes);
+  auto alphaImage = host.wrap(alpha, alphaBuffer.mem());
+  auto outputImage = host.wrap(output, outputBuffer.mem());
+  ProcessConvertFromPlanarAlpha stage(
+      host.effect(), {.src = source.view(), .dstImage = outputImage.get(), .alphaImage = alphaImage.get()});
+  runStageOpenCl(stage, {0, 0, size.width, size.height}, queue);
+  outputBuffer.read(output.data(), output.byteCount());
+
+  testhost::Image expected(size.width, size.height);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x)
+      expected.set(x, y, {planes.at(0, x, y), planes.at(1, x, y), planes.at(2, x, y), alpha.pixel(x, y)[3]});
+  EXPECT_TRUE(sameBits(expected, output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ConvertFromPlanarAlphaOpenCLTest, ::testing::ValuesIn(kOddSizes),
+                         [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace

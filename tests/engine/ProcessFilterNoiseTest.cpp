@@ -1,10 +1,15 @@
 // The grain filter stage against a plain single-threaded reference written from the formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
+#include <tuple>
 
 #include "EngineReference.h"
+#include "GrainMath.h"
 #include "InProcessHost.h"
+#include "OpenClTesting.h"
 #include "PlanarTesting.h"
 #include "ProcessFilterNoise.h"
 
@@ -107,5 +112,69 @@ TEST(FilterNoise, EmptyWindowWritesNothing) {
   EXPECT_TRUE(sameBits(tempExpected, temp));
   EXPECT_TRUE(sameBits(targetBefore, target));
 }
+
+}  // namespace
+
+namespace {
+
+class FilterNoiseOpenCLTest : public ::testing::TestWithParam<std::tuple<OddSize, float>> {};
+
+// The noise is filtered in place by the filter kernel (exactly its model) and added by the shared
+// per-pixel addition; against the CPU the target differs only as the separable filter does,
+// scaled by the amount, away from the side columns.
+TEST_P(FilterNoiseOpenCLTest, IsTheFilterModelAddedAndMatchesTheCpuAwayFromTheSideEdges) {
+  OpenClQueue queue;
+  REQUIRE_OPENCL(queue);
+  InProcessHost host;
+  const auto [size, mix] = GetParam();
+  const ChannelKernels kernels = randomKernels(15);
+  const int half = 7;
+  Planes noise(size.width, size.height, half), stale(size.width, size.height, half),
+      target(size.width, size.height, half);
+  noise.fillRandom(71, -0.05f, 0.05f);
+  extendEdgesReference(noise);
+  stale.fillRandom(72, -5.0f, 5.0f);
+  target.fillRandom(73, 0.0f, 1.0f);
+  const OfxRectI frame{0, 0, size.width, size.height};
+  auto valuesFor = [&](const PlanarPixel& n, const PlanarPixel& t, const PlanarPixel& into) {
+    return ProcessFilterNoise::Values{.kernels = tapsOf(kernels, 15),
+                                      .noise = n,
+                                      .temp = t,
+                                      .target = into,
+                                      .srcBounds = frame,
+                                      .mix = mix};
+  };
+  DevicePlanes gpuNoise(queue, noise), gpuTemp(queue, stale), gpuTarget(queue, target);
+  ProcessFilterNoise gpuStage(host.effect(), valuesFor(gpuNoise.view(), gpuTemp.view(), gpuTarget.view()));
+  runStageOpenCl(gpuStage, frame, queue);
+  const Planes gpu = gpuTarget.read();
+
+  const Planes filtered = gpuFilterModel(imageArea(noise), kernels, 15);
+  Planes model = imageArea(target);
+  for (int c = 0; c < 3; ++c)
+    for (size_t i = 0; i < model.data[c].size(); ++i)
+      model.data[c][i] = pixelmath::addGrain(model.data[c][i], filtered.data[c][i], mix);
+  EXPECT_TRUE(sameBits(filtered, gpuNoise.read()));
+  EXPECT_TRUE(sameBits(model, gpu));
+
+  auto cpuNoise = cpuBufferOf(host.effect(), noise);
+  auto cpuTemp = cpuBufferOf(host.effect(), stale);
+  auto cpuTarget = cpuBufferOf(host.effect(), target);
+  ProcessFilterNoise cpuStage(host.effect(), valuesFor(*cpuNoise, *cpuTemp, *cpuTarget));
+  runStage(cpuStage, frame);
+  const InteriorColumns columns = interiorColumns(size.width, half);
+  EXPECT_TRUE(withinColumns(Planes::of(*cpuTarget), gpu, columns.first, columns.last,
+                            filterTolerance(kernels, 15, largestMagnitude(noise)) * std::max(mix, 1.0f) +
+                                std::numeric_limits<float>::epsilon(),
+                            "the separable filter's rounding, scaled by the amount, and the addition's"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FilterNoiseOpenCLTest,
+                         ::testing::Combine(::testing::ValuesIn(kOddSizes),
+                                            ::testing::Values(0.0f, 0.6f, 1.0f)),
+                         [](const auto& info) {
+                           return nameOf(std::get<0>(info.param)) + "_mix" +
+                                  std::to_string(static_cast<int>(std::get<1>(info.param) * 10.0f));
+                         });
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+
 #include "EngineReference.h"
+#include "FilterMath.h"
 #include "InProcessHost.h"
+#include "OpenClStages.h"
+#include "OpenClTesting.h"
 #include "ProcessIMFilter.h"
 
 namespace {
@@ -126,6 +132,69 @@ TEST_F(SeparableFilterSpecialTest, ZeroImageWithNegativeTapsGivesPositiveZero) {
   EXPECT_TRUE(sameBits(zero, *dst));
   convolveRows(*dst, *src, {0, 0, 4, 3}, tapsOf(taps, 3));
   EXPECT_TRUE(sameBits(zero, *dst));
+}
+
+}  // namespace
+
+namespace {
+
+using FilterOpenClParam = std::tuple<OddSize, int>;
+
+class SeparableFilterOpenCLTest : public ::testing::TestWithParam<FilterOpenClParam> {
+ protected:
+  OpenClQueue queue;
+};
+
+// The kernel computes exactly its C++ model (clamped taps, fused products), so every difference
+// from the CPU is one the model states: rounding everywhere, and in the columns within half a
+// kernel of the left and right edges, where the GPU clamps to the filtered edge column and the
+// CPU reads the unfiltered border. In place (the grain filter's use) changes nothing.
+TEST_P(SeparableFilterOpenCLTest, KernelIsItsModelAndMatchesTheCpuAwayFromTheSideEdges) {
+  REQUIRE_OPENCL(queue);
+  const auto [size, kernelLen] = GetParam();
+  const Taps taps = makeTaps(static_cast<uint32_t>(kernelLen));
+  const int half = (kernelLen - 1) / 2;
+  Planes in(size.width, size.height, half);
+  in.fillRandom(5, -1.0f, 3.0f);
+  extendEdgesReference(in);
+  const Planes stale(size.width, size.height, 0);
+  DevicePlanes src(queue, in), tmp(queue, stale), dst(queue, stale);
+  const float* kernels[3] = {taps[0].data(), taps[1].data(), taps[2].data()};
+
+  runProcessIMFilterOpenCl(queue.queue(), src.view(), tmp.view(), dst.view(), kernels, kernelLen);
+  const Planes gpu = dst.read();
+  EXPECT_TRUE(sameBits(gpuFilterModel(imageArea(in), taps, kernelLen), gpu));
+
+  Planes temp(size.width, size.height, half), cpu(size.width, size.height, half);
+  borderColumnsReference(temp, in);
+  filterBand(viewOf(cpu), viewOf(temp), viewOf(in), {0, 0, size.width, size.height},
+             tapsOf(taps, static_cast<uint32_t>(kernelLen)));
+  const InteriorColumns columns = interiorColumns(size.width, half);
+  EXPECT_TRUE(withinColumns(cpu, gpu, columns.first, columns.last,
+                            filterTolerance(taps, kernelLen, largestMagnitude(in)),
+                            "rounding of two passes of sums, fused on the GPU"));
+
+  runProcessIMFilterOpenCl(queue.queue(), src.view(), tmp.view(), src.view(), kernels, kernelLen);
+  EXPECT_TRUE(sameBits(gpu, src.read()));
+}
+
+// Besides the stages' lengths, odd lengths on either side of one and two of the kernel's chunks of 32
+// staged taps.
+INSTANTIATE_TEST_SUITE_P(Sizes, SeparableFilterOpenCLTest,
+                         ::testing::Combine(::testing::ValuesIn(kOddSizes),
+                                            ::testing::Values(1, 13, 31, 33, 65, 97)),
+                         [](const auto& info) {
+                           return nameOf(std::get<0>(info.param)) + "_" +
+                                  std::to_string(std::get<1>(info.param)) + "taps";
+                         });
+
+// The tap of each back end side by side: for these values the fused form keeps the product's low
+// bits that the CPU form rounds away.
+TEST(SeparableFilterOpenCLForms, FusedTapKeepsWhatTheCpuTapRounds) {
+  const float tap = 1.0f + std::ldexp(1.0f, -12);
+  const float sample = 1.0f + std::ldexp(1.0f, -12);
+  EXPECT_EQ(pixelmath::filterTapCpu(-1.0f, sample, tap), std::ldexp(1.0f, -11));
+  EXPECT_EQ(pixelmath::filterTapGpu(-1.0f, sample, tap), std::ldexp(1.0f, -11) + std::ldexp(1.0f, -24));
 }
 
 }  // namespace

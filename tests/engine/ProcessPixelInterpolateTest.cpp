@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
 #include "InProcessHost.h"
@@ -154,20 +155,26 @@ INSTANTIATE_TEST_SUITE_P(FramesAndThreads, PixelInterpolateStage,
                                            WeaveParams{16, UINT64_MAX, 0.37f, 1.5f, 0.5f},
                                            WeaveParams{1, 1000, 0.8f, 1.0f, 1.0f}));
 
+// The stage over the whole of src into dst, at amplitude 1 on both axes.
+void weaveWholeImage(InProcessHost& host, Planes& src, Planes& dst, uint64_t frame, float weave) {
+  const OfxRectI image{0, 0, src.imageWidth(), src.imageHeight()};
+  ProcessPixelInterpolate stage(host.effect(), {.src = viewOf(src),
+                                                .dst = viewOf(dst),
+                                                .frameIdx = frame,
+                                                .weave = weave,
+                                                .amplitudeX = 1.0f,
+                                                .amplitudeY = 1.0f,
+                                                .srcBounds = image});
+  runStage(stage, image);
+}
+
 TEST(PixelInterpolate, WholeSamplePositionsReturnTheSourceUpToTheTinyWholeDistanceWeights) {
   // Weave 0 on an image the magnification leaves alone: every sample lies on a source pixel.
   InProcessHost host(1);
   Planes src(32, 16, 4);
   src.fillRandom(5, 0.0f, 1.0f);
   Planes dst(32, 16, 4);
-  ProcessPixelInterpolate stage(host.effect(), {.src = viewOf(src),
-                                                .dst = viewOf(dst),
-                                                .frameIdx = 17,
-                                                .weave = 0.0f,
-                                                .amplitudeX = 1.0f,
-                                                .amplitudeY = 1.0f,
-                                                .srcBounds = {0, 0, 32, 16}});
-  runStage(stage, {0, 0, 32, 16});
+  weaveWholeImage(host, src, dst, 17, 0.0f);
   for (int c = 0; c < 3; ++c)
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 32; ++x) ASSERT_NEAR(dst.at(c, x, y), src.at(c, x, y), 1e-5) << x << "," << y;
@@ -194,6 +201,32 @@ TEST(PixelInterpolate, OnlyTheWindowIsWritten) {
                                                 .srcBounds = {0, 0, 64, 64}});
   runStage(stage, {10, 20, 50, 30});
   EXPECT_TRUE(sameBits(expected, dst));
+}
+
+// Amounts far beyond the range, infinite or not a number send the sample positions far outside
+// the planes or make them NaN. The taps still stay inside the padded plane, and every pixel is
+// made from the source's values: finite, within the source's range.
+TEST(PixelInterpolate, AmountsFarOutOfRangeKeepEveryTapInsideThePlane) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float amounts[] = {3e9f, -3e9f, 3.4e38f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN()};
+  InProcessHost host(1);
+  Planes src(32, 16, 4);
+  src.fillRandom(8, 0.0f, 1.0f);
+  for (float weave : amounts)
+    for (uint64_t frame : {uint64_t{0}, uint64_t{199}}) {
+      SCOPED_TRACE(testing::Message() << "weave " << weave << ", frame " << frame);
+      Planes dst(32, 16, 4);
+      weaveWholeImage(host, src, dst, frame, weave);
+      for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 32; ++x) {
+            const float v = dst.at(c, x, y);
+            ASSERT_FALSE(std::isnan(v)) << "pixel " << x << "," << y;
+            // Held taps lie at whole distances, where the float weights are not quite 0 (a few
+            // parts in 10^7 with either sign): the normalised sum may stray that far past the range.
+            ASSERT_TRUE(v >= -1e-5f && v <= 1.0f + 1e-5f) << "pixel " << x << "," << y << " = " << v;
+          }
+    }
 }
 
 }  // namespace

@@ -233,6 +233,43 @@ TEST_F(ProbeTest, GainIsReadAtTheRenderTime) {
   }
 }
 
+TEST_F(ProbeTest, PluginAddressesRowsThroughTheRowBytes) {
+  auto instance = newInstance();
+  Image source = gradient(7, 5);
+  instance->setSourceImage(source);
+  for (const testhost::ImageLayout layout :
+       {testhost::ImageLayout{12, false}, testhost::ImageLayout{0, true}, testhost::ImageLayout{4, true}}) {
+    SCOPED_TRACE(testing::Message() << "padding " << layout.rowPadding << ", top row first "
+                                    << layout.topRowFirst);
+    RenderRequest request;
+    request.layout = layout;
+    ASSERT_EQ(instance->render(request), kOfxStatOK);
+    expectScaled(instance->outputImage(), source, 1.0f);
+    EXPECT_TRUE(instance->rowPaddingIntact());
+  }
+}
+
+// Described as packed while stored padded, the Output's rows land on the padding.
+TEST_F(ProbeTest, WritesBetweenLaidOutRowsAreSeen) {
+  auto instance = newInstance();
+  instance->setSourceImage(gradient(7, 5));
+  testhost::PropertySet packed;
+  packed.setInt(kOfxImagePropRowBytes, 7 * 16);
+  instance->setImageOverrides("Output", packed);
+  RenderRequest request;
+  request.layout.rowPadding = 16;
+  ASSERT_EQ(instance->render(request), kOfxStatOK);
+  EXPECT_FALSE(instance->rowPaddingIntact());
+}
+
+TEST_F(ProbeTest, OpenCLImagesCannotBeLaidOut) {
+  auto instance = newInstance();
+  instance->setSourceImage(gradient(3, 2));
+  RenderRequest request{0.0, std::nullopt, Backend::OpenCL};
+  request.layout.topRowFirst = true;
+  EXPECT_THROW(instance->render(request), std::invalid_argument);
+}
+
 class UnavailableSourceTest : public ProbeTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(UnavailableSourceTest, ImageFetchFailsAndOutputStaysNaN) {

@@ -21,9 +21,9 @@ void InProcessHost::abortAfterPolls(int polls) {
   abortAfter_ = polls;
 }
 
-std::unique_ptr<OFX::Image> InProcessHost::wrap(testhost::Image& image) {
+std::unique_ptr<OFX::Image> InProcessHost::wrap(testhost::Image& image, void* deviceData) {
   testhost::PropertySet& props = imageProps_.emplace_back(host_.unknownProperties());
-  props.setPointer(kOfxImagePropData, image.data());
+  props.setPointer(kOfxImagePropData, deviceData != nullptr ? deviceData : image.data());
   props.setRect(kOfxImagePropBounds, image.bounds());
   props.setInt(kOfxImagePropRowBytes, image.rowBytes());
   props.setString(kOfxImageEffectPropPixelDepth, kOfxBitDepthFloat);

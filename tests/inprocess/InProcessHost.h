@@ -30,7 +30,8 @@ class InProcessHost : private testhost::InstanceServices {
   int abortPolls() const { return polls_; }
 
   // An image of the Support layer over a test image (float RGBA); the test image must outlive it.
-  std::unique_ptr<OFX::Image> wrap(testhost::Image& image);
+  // With deviceData, the image's data is that device buffer, as on a GPU render.
+  std::unique_ptr<OFX::Image> wrap(testhost::Image& image, void* deviceData = nullptr);
 
  private:
   OfxStatus getImage(const testhost::Clip& clip, OfxTime time, OfxPropertySetHandle* image) override;

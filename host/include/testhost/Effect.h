@@ -27,6 +27,15 @@ enum class Backend { CPU, OpenCL, CUDA };
 // show; Keep: the Output keeps what the test put there.
 enum class OutputFill { NaN, Keep };
 
+// How the host lays the images of a CPU render out in memory: bytes of padding after each row,
+// and rows stored top row first, which makes the row bytes negative. Both are legal in OFX; a
+// padding that is not a multiple of the pixel's component size is not.
+struct ImageLayout {
+  int rowPadding = 0;
+  bool topRowFirst = false;
+  bool packed() const { return rowPadding == 0 && !topRowFirst; }
+};
+
 struct RenderRequest {
   // A constructor rather than aggregate initialisation, so a test can name only
   // the leading fields without missing-initializer warnings.
@@ -38,9 +47,13 @@ struct RenderRequest {
   std::optional<OfxRectI> window;  // the Source bounds when unset
   Backend backend;
   OutputFill outputFill;
+  // Which of the host's OpenCL queues an OpenCL render goes to; each has a context of its own.
+  unsigned openCLQueue = 0;
   bool sequential = false;
   bool interactive = false;
   bool draft = false;
+  // Not for OpenCL renders, whose images live in device buffers (std::invalid_argument).
+  ImageLayout layout;
 };
 
 // Where the time of one render went, on the steady clock.
@@ -117,6 +130,10 @@ class Instance : private InstanceServices {
   void setClipFormat(const std::string& clip, const std::string& pixelDepth, const std::string& components);
   void setClipConnected(const std::string& clip, bool connected);
   void setClipHasImage(const std::string& clip, bool hasImage);
+  // Properties that replace those of every image of the clip the host hands out, as a broken
+  // host would describe it (a null data pointer, short row bytes, another pixel depth). The
+  // pixels stay where they are; an empty set restores the true description.
+  void setImageOverrides(const std::string& clip, PropertySet overrides);
 
   // Parameter values; std::invalid_argument for an unknown name or a value of
   // the wrong kind.
@@ -147,6 +164,8 @@ class Instance : private InstanceServices {
 
   // Images the plug-in fetched and has not released yet.
   int outstandingImages() const;
+  // False when the last render wrote into the padding between the rows of a laid-out image.
+  bool rowPaddingIntact() const { return rowPaddingIntact_; }
 
  private:
   friend class Effect;
@@ -174,6 +193,8 @@ class Instance : private InstanceServices {
   Image output_;
   bool outputFromTest_ = false;
   std::set<std::string> clipsWithoutImage_;
+  std::map<std::string, PropertySet> imageOverrides_;
+  bool rowPaddingIntact_ = true;
   const RenderBinding* binding_ = nullptr;
   std::atomic<bool> abortFlag_{false};
   std::atomic<int> abortPolls_{0};

@@ -64,6 +64,11 @@ class Host {
   MemoryStats memoryStats() const;
   std::vector<Message> messages() const;
 
+  // The cl_command_queue of the host's OpenCL queue `index` (opened on first use), and its release
+  // and replacement by a new queue in a new context, whose handle value may be the old one's.
+  void* openCLQueue(unsigned index = 0);
+  void reopenOpenCLQueue(unsigned index = 0);
+
   const std::set<std::string>* unknownProperties() const;
   HostInternals& internals() { return *internals_; }
 

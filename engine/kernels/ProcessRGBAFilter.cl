@@ -1,0 +1,2 @@
+/* The blend that ends a detail or halation blur. */
+#include "BlendKernel.h"
