@@ -27,7 +27,7 @@ constexpr unsigned kMachineThreads = 16;
 constexpr int kRendersPerRepetition = 2;
 constexpr double kWeave = 0.5;
 constexpr int kStocks[] = {0, 1};
-constexpr unsigned kThreadCounts[] = {1, 2, 4, 8, 16};
+constexpr unsigned kThreadCounts[] = {1, 2, 4, 8, 12, 15, 16};
 struct Size {
   int width, height;
 };
