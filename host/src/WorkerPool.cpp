@@ -3,7 +3,8 @@
 namespace testhost {
 namespace {
 
-thread_local std::optional<unsigned> tJobIndex;
+// One more than the job index of a pool thread while it runs a job; 0 on every other thread.
+thread_local unsigned tJobNumber = 0;
 
 }  // namespace
 
@@ -17,7 +18,8 @@ WorkerPool::~WorkerPool() {
 }
 
 std::optional<unsigned> WorkerPool::currentIndex() {
-  return tJobIndex;
+  if (tJobNumber == 0) return std::nullopt;
+  return tJobNumber - 1;
 }
 
 void WorkerPool::run(unsigned count, const std::function<void(unsigned)>& job) {
@@ -53,9 +55,9 @@ void WorkerPool::serve(unsigned threadIndex, uint64_t seen) {
     if (threadIndex >= jobCount_) continue;
     const std::function<void(unsigned)>& job = *job_;
     lock.unlock();
-    tJobIndex = threadIndex;
+    tJobNumber = threadIndex + 1;
     job(threadIndex);
-    tJobIndex.reset();
+    tJobNumber = 0;
     lock.lock();
     if (--running_ == 0) finished_.notify_all();
   }

@@ -151,3 +151,10 @@ SEAM_ENTRY cl_mem CL_API_CALL clCreateBuffer(cl_context context, cl_mem_flags fl
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libpocl.so\n";
 }
+
+// PoCL builds kernels with its compiler libraries on the calling thread, which gives that thread
+// dynamic TLS of libclang-cpp; in some link layouts LeakSanitizer misreads that block at exit and
+// crashes instead of checking. Without TLS as roots the check still runs, and can only report more.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
+  return "use_tls=0";
+}
