@@ -12,6 +12,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// ThreadSanitizer's atexit keeps no record of which library registered a handler, so a handler
+// that a plug-in's statically linked runtime registers (the CUDA runtime's, for one) would be run
+// at exit from an unloaded library. Under ThreadSanitizer the library therefore stays mapped after
+// its unload; everywhere else the host unloads it as a real host does.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+#else
+constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
+
 constexpr const char* kBundleSuffix = ".bundle";
 
 bool isBundleDir(const fs::path& path) {
@@ -46,7 +56,7 @@ std::unique_ptr<PluginBinary> PluginBinary::load(const std::string& path, std::s
   std::string file = bundle ? bundleLibraryPath(given.string()) : given.string();
   if (!fs::is_regular_file(file)) return refuse("no plug-in library at " + file, error);
 
-  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(file.c_str(), kLoadFlags);
   if (library == nullptr) return refuse("cannot load " + file + ": " + dlerror(), error);
   std::string bundlePath = bundle ? given.string() : fs::path(file).parent_path().string();
   std::unique_ptr<PluginBinary> binary(new PluginBinary(library, file, bundlePath));
