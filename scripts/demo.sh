@@ -10,10 +10,14 @@ mkdir -p out
 bundle=build/NOLT-Emulsia.ofx.bundle
 host=build/host/emulsia-host
 written=()
+renders=()
+# The renders run side by side: each spends most of its time writing its files, which the others'
+# rendering can overlap.
 render() {
   local name=$1
   shift
-  "$host" --plugin "$bundle" --input chart --size 1920x1080 --output "out/$name.exr" --png "out/$name.png" "$@"
+  "$host" --plugin "$bundle" --input chart --size 1920x1080 --output "out/$name.exr" --png "out/$name.png" "$@" &
+  renders+=($!)
   written+=("out/$name.exr" "out/$name.png")
 }
 render default
@@ -22,4 +26,5 @@ looks=(Premiere Classic Live Reversal BleachBypass)
 for i in "${!looks[@]}"; do
   render "look-${looks[$i]}" --param printStock="$i" --param weave=0.5 --time 7
 done
+for pid in "${renders[@]}"; do wait "$pid"; done
 printf 'Wrote %s\n' "${written[@]}"
