@@ -72,6 +72,25 @@ void readFloor(LookDescription& look, std::istringstream& words) {
   }
 }
 
+void readBound(LookDescription& look, std::istringstream& words) {
+  std::string channel, low, high;
+  words >> channel >> low >> high;
+  look.extremes[channelIndex(channel)] = {toFloat(low), toFloat(high)};
+}
+
+void readPositive(LookDescription& look, std::istringstream& words) {
+  std::string channel, text;
+  words >> channel >> text;
+  look.smallestPositive[channelIndex(channel)] = toFloat(text);
+}
+
+void readChosenValue(LookDescription& look, std::istringstream& words) {
+  int r, g, b;
+  std::string channel, text;
+  words >> r >> g >> b >> channel >> text;
+  look.chosenValues[{nodeIndex(r, g, b), channelIndex(channel)}] = toFloat(text);
+}
+
 void readLookup(LookDescription& look, std::istringstream& words) {
   LookDescription::Lookup lookup;
   for (float& component : lookup.input) {
@@ -131,6 +150,12 @@ LookDescription readLookDescription(const std::string& path) {
       readZeros(look, words);
     } else if (kind == "floor") {
       readFloor(look, words);
+    } else if (kind == "bound") {
+      readBound(look, words);
+    } else if (kind == "positive") {
+      readPositive(look, words);
+    } else if (kind == "pin" || kind == "local") {
+      readChosenValue(look, words);
     } else if (kind == "lookup") {
       readLookup(look, words);
     } else if (kind == "target") {

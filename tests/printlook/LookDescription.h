@@ -21,6 +21,13 @@ struct LookDescription {
   // (entry index, channel) -> the float nearest to the stated six-decimal value.
   std::map<std::pair<int, int>, float> boundValues;
   std::vector<Lookup> lookups;
+  // Per channel: the stated smallest and largest value, and the smallest value
+  // above 0 where one is stated.
+  std::map<int, std::pair<float, float>> extremes;
+  std::map<int, float> smallestPositive;
+  // (entry index, channel) -> a value the look places where only the value is
+  // stated, not its place.
+  std::map<std::pair<int, int>, float> chosenValues;
   // Input channel order, largest first ("rgb": r > g > b) -> stated percentage of the
   // nodes of that order whose output keeps it.
   std::map<std::string, double> orderShares;

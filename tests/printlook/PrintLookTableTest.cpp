@@ -9,18 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "LookDescription.h"
-#include "PrintLookTable.h"
+#include "LookCases.h"
 
 namespace {
-
-using printlook::float3;
-
-constexpr int kEntryCount = kPrintLookSize * kPrintLookSize * kPrintLookSize;
-
-float channelOf(const float3& entry, int channel) {
-  return channel == 0 ? entry.x : channel == 1 ? entry.y : entry.z;
-}
 
 // Tetrahedral interpolation as the print look stage performs it: clamp (NaN as 0),
 // lower corner and fractions, the four corners chosen by the order of the fractions.
@@ -61,41 +52,6 @@ bool onNode(const std::array<float, 3>& input) {
     return position == std::floor(position);
   });
 }
-
-struct LookCase {
-  const char* file;
-  const char* tableName;
-  const PrintLookTable* table;
-};
-
-// Test listings name the case by its table rather than by its bytes.
-void PrintTo(const LookCase& look, std::ostream* os) {
-  *os << look.tableName;
-}
-
-const LookCase kLooks[] = {
-    {"premiere_tamra3.look", "printLookPremiereTamra3", &printLookPremiereTamra3},
-    {"premiere_tamra4.look", "printLookPremiereTamra4", &printLookPremiereTamra4},
-    {"classic_tamra3.look", "printLookClassicTamra3", &printLookClassicTamra3},
-    {"classic_tamra4.look", "printLookClassicTamra4", &printLookClassicTamra4},
-    {"live_tamra3.look", "printLookLiveTamra3", &printLookLiveTamra3},
-    {"live_tamra4.look", "printLookLiveTamra4", &printLookLiveTamra4},
-    {"reversal_tamra3.look", "printLookReversalTamra3", &printLookReversalTamra3},
-    {"reversal_tamra4.look", "printLookReversalTamra4", &printLookReversalTamra4},
-    {"bleachbypass_tamra3.look", "printLookBleachBypassTamra3", &printLookBleachBypassTamra3},
-    {"bleachbypass_tamra4.look", "printLookBleachBypassTamra4", &printLookBleachBypassTamra4},
-};
-
-class PrintLookTableTest : public ::testing::TestWithParam<LookCase> {
- protected:
-  void SetUp() override {
-    look_ = readLookDescription(std::string(PRINTLOOK_LOOKS_DIR) + "/" + GetParam().file);
-  }
-
-  const PrintLookTable& table() const { return *GetParam().table; }
-
-  LookDescription look_;
-};
 
 TEST_P(PrintLookTableTest, DescriptionNamesThisTable) {
   EXPECT_EQ(look_.tableName, GetParam().tableName);
@@ -294,10 +250,7 @@ TEST_P(PrintLookTableTest, HuesKeepTheirChannelOrderAsOftenAsStated) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLooks, PrintLookTableTest, ::testing::ValuesIn(kLooks),
-                         [](const ::testing::TestParamInfo<LookCase>& info) {
-                           return std::string(info.param.tableName);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllLooks, PrintLookTableTest, ::testing::ValuesIn(kLooks), lookCaseName);
 
 TEST(PrintLookKeyScheme, EachStockAndGenerationHasItsOwnTable) {
   // clang-format off

@@ -9,6 +9,7 @@ A description is a list of statements, one per line ('#' starts a comment):
   floor R G B                     the 56-entry black floor of a Tamra3 look
   zeros C r g b0 b1               channel C is exactly 0 at (r, g, b) for b0 <= b <= b1
   pin r g b C v                   a value the look chooses where only the value is known
+  local r g b C v                 the same, reached by a local change (local_values.py)
   bound C lo hi                   every value of channel C lies in [lo, hi]
   positive C v                    a non-zero value of channel C is at least v
   model KEY VALUE                 a knob of the look model
@@ -43,6 +44,7 @@ class Look:
         self.floor = None
         self.fixed = {}  # (node index, channel) -> six-decimal text
         self.pins = {}
+        self.local_values = {}
         self.zero_cells = {0: set(), 1: set(), 2: set()}
         self.bounds = {}
         self.positive = {}
@@ -98,6 +100,10 @@ class Look:
     def _read_pin(self, args, line):
         node = tuple(int(a) for a in args[:3])
         self.pins[(node_index(*node), CHANNELS.index(args[3]))] = args[4]
+
+    def _read_local(self, args, line):
+        node = tuple(int(a) for a in args[:3])
+        self.local_values[(node_index(*node), CHANNELS.index(args[3]))] = args[4]
 
     def _read_bound(self, args, line):
         self.bounds[CHANNELS.index(args[0])] = (float(args[1]), float(args[2]))

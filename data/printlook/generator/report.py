@@ -15,10 +15,11 @@ def binding_lines(look, texts):
     lines = ["## Bound nodes", "",
              "%d bound values checked (entries, named values, black floor, listed zeros): %s." %
              (len(look.fixed), "all exact" if not wrong else "%d differ: %s" % (len(wrong), wrong)), ""]
-    if look.pins:
+    chosen = {**look.pins, **look.local_values}
+    if chosen:
         lines += ["%d values chosen by the look where only the value is stated: %s." %
-                  (len(look.pins), ", ".join("%s at %s = %s" % (CHANNELS[c], index_node(i), v)
-                                              for (i, c), v in sorted(look.pins.items()))), ""]
+                  (len(chosen), ", ".join("%s at %s = %s" % (CHANNELS[c], index_node(i), v)
+                                          for (i, c), v in sorted(chosen.items()))), ""]
     return lines
 
 
@@ -44,6 +45,18 @@ def bound_lines(look, measures):
         at_hi = [index_node(i) for i, x in enumerate(v) if x == hi]
         lines.append("| %s | %.6f | %.6f | %s | %.6f | %.6f | %s |" % (
             CHANNELS[channel], low, lo, where(at_lo), high, hi, where(at_hi)))
+    return lines + [""] + positive_lines(look, measures)
+
+
+def positive_lines(look, measures):
+    if not look.positive:
+        return []
+    lines = ["| channel | stated smallest positive | generated | at |", "|---|---|---|---|"]
+    for channel, stated in sorted(look.positive.items()):
+        v = measures.values[channel]
+        least = min(x for x in v if x > 0)
+        at = [index_node(i) for i, x in enumerate(v) if x == least]
+        lines.append("| %s | %.6f | %.6f | %s |" % (CHANNELS[channel], stated, least, where(at)))
     return lines + [""]
 
 
@@ -71,7 +84,7 @@ def target_lines(look, measures):
     return lines + [""]
 
 
-def write_report(look, texts, path):
+def report_text(look, texts):
     measures = Measures(texts, look.levels)
     lines = ["# %s" % look.name, "",
              "Generated from looks/%s by generator/generate_print_looks.py." % look.path.split("/")[-1], ""]
@@ -81,5 +94,4 @@ def write_report(look, texts, path):
     lines += target_lines(look, measures)
     if look.notes:
         lines += ["## Stated properties not measured here", ""] + ["- " + note for note in look.notes] + [""]
-    with open(path, "w") as stream:
-        stream.write("\n".join(lines))
+    return "\n".join(lines)
