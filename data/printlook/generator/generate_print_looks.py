@@ -19,6 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+from blue_runs import with_blue_runs  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
@@ -195,6 +196,7 @@ def fit_means(look, anchors, rounds=5):
         return texts, lifts
     previous = [(lift, mean) for lift, mean in zip(lifts, channel_means(texts))]
     lifts = [-0.05 if c in stated else 0.0 for c in range(3)]
+    limit = look.knob("lift_limit", 0.3)
     for _ in range(rounds):
         texts = run_model(look, anchors, lifts)
         means = channel_means(texts)
@@ -205,7 +207,7 @@ def fit_means(look, anchors, rounds=5):
             (l0, m0), l1, m1 = previous[c], lifts[c], means[c]
             if m1 != m0:
                 # Bounded: a larger lift would fold colours over rather than shade them.
-                following[c] = min(max(l1 + (stated[c] - m1) * (l1 - l0) / (m1 - m0), -0.3), 0.3)
+                following[c] = min(max(l1 + (stated[c] - m1) * (l1 - l0) / (m1 - m0), -limit), limit)
         previous = list(zip(lifts, means))
         lifts = following
     return texts, lifts
@@ -220,7 +222,7 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    return texts
+    return with_blue_runs(look, texts)
 
 
 def source_text(look, texts):
