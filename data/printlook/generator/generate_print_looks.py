@@ -21,6 +21,7 @@ sys.path.insert(0, HERE)
 
 from blue_runs import with_blue_runs  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
+from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
 from local_values import with_local_values  # noqa: E402
@@ -174,7 +175,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = cap_chroma(look, run_raw(look, anchors, lifts), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
-    return [finish_channel(look, fitted[c], c) for c in range(3)]
+    return [finish_channel(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
 
 
 def channel_pins(look):
