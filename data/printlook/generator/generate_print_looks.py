@@ -37,6 +37,8 @@ ROOT = os.path.dirname(HERE)
 COUNT = SIZE ** 3
 # Looks built at once; each takes a core for about fifteen seconds.
 JOBS = 4
+# Means are stated to six decimals.
+MEAN_PRECISION = 5e-7
 FLOAT_STEP = struct.unpack("f", struct.pack("f", 1 / 65535))[0]
 
 
@@ -186,7 +188,7 @@ def channel_means(texts):
     return [sum(float(t) for t in column) / len(column) for column in texts]
 
 
-def fit_means(look, anchors, rounds=5):
+def fit_means(look, anchors, rounds=8):
     """Lifts the off-axis colours of each channel until its mean is the stated one (secant steps)."""
     stated = {CHANNELS.index(args[0]): value for kind, args, value in look.targets if kind == "mean"}
     lifts = [0.0, 0.0, 0.0]
@@ -201,7 +203,7 @@ def fit_means(look, anchors, rounds=5):
     for _ in range(rounds):
         texts = run_model(look, anchors, lifts)
         means = channel_means(texts)
-        if all(abs(means[c] - stated[c]) < 2e-4 for c in stated):
+        if all(abs(means[c] - stated[c]) < MEAN_PRECISION for c in stated):
             break
         following = list(lifts)
         for c in stated:
