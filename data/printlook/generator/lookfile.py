@@ -14,7 +14,8 @@ A description is a list of statements, one per line ('#' starts a comment):
   positive C v                    a non-zero value of channel C is at least v
   model KEY VALUE                 a knob of the look model
   lookup x y z R G B              the lookup of input (x, y, z); '-' leaves a channel open
-  target KIND ARGS... VALUE       a stated statistic, measured in the report
+  target KIND ARGS... VALUE       a stated statistic, measured in the report and met
+                                  within the precision VALUE is written with
   note TEXT                       a stated property that the report lists unmeasured
 """
 
@@ -22,6 +23,12 @@ import re
 
 SIZE = 33
 CHANNELS = "RGB"
+
+
+def half_unit(text):
+    """Half a unit of the last digit of a written number: what rounding it hides."""
+    decimals = len(text.split(".")[1]) if "." in text else 0
+    return 0.5 * 10 ** -decimals
 
 
 def node_index(r, g, b):
@@ -51,6 +58,8 @@ class Look:
         self.model = {}
         self.lookups = []
         self.targets = []
+        # (kind, args) of a target -> half a unit of the last digit it is written with.
+        self.precisions = {}
         self.notes = []
         with open(path) as stream:
             for number, line in enumerate(stream, 1):
@@ -121,6 +130,7 @@ class Look:
 
     def _read_target(self, args, line):
         self.targets.append((args[0], args[1:-1], float(args[-1])))
+        self.precisions[(args[0], tuple(args[1:-1]))] = half_unit(args[-1])
 
     def _read_note(self, args, line):
         self.notes.append(re.sub(r"^note\s+", "", line))

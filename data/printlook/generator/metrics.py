@@ -222,11 +222,3 @@ class Measures:
         while first > 0 and all(grey[first - 1][c] < grey[first][c] for c in range(3)):
             first -= 1
         return first
-
-
-def tolerance(kind, stated):
-    if kind in COUNT_KINDS:
-        return abs(stated) * 0.01
-    if kind in PERCENT_KINDS:
-        return 0.2
-    return 0.002

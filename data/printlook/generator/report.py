@@ -2,7 +2,7 @@
 
 from lookfile import CHANNELS, index_node
 from lookup import tetrahedral
-from metrics import COUNT_KINDS, Measures, tolerance
+from metrics import COUNT_KINDS, Measures
 
 
 def format_number(kind, value):
@@ -65,8 +65,18 @@ def where(nodes):
 
 
 def target_lines(look, measures):
+    rows = []
+    for kind, args, stated in look.targets:
+        got = measures.measure(kind, args)
+        difference = got - stated
+        met = abs(difference) <= look.precisions[(kind, tuple(args))] + 1e-12
+        rows.append((met, "| %s %s | %s | %s | %s | %s |" % (
+            kind, " ".join(args), format_number(kind, stated), format_number(kind, got),
+            format_number(kind, difference), "yes" if met else "**no**")))
     lines = ["## Stated properties", "",
-             "Counts are met within 1 %, values within 0.002 (percentages within 0.2 points).", "",
+             "A property is met when the table's value is the stated one at the precision it is "
+             "stated with: a count exactly, a value or percentage within half a unit of its last "
+             "written digit. Met: %d of %d." % (sum(met for met, _ in rows), len(rows)), "",
              "| property | stated | generated | difference | met |", "|---|---|---|---|---|"]
     lines.append("| largest step between neighbours (smoothness) | - | %.6f | - | - |" % measures.m_largest_step())
     lines.append("| largest second difference along an axis (smoothness) | - | %.6f | - | - |"
@@ -74,14 +84,7 @@ def target_lines(look, measures):
     grey = measures.grey_rise()
     lines.append("| grey axis never falls, rises strictly from node | - | %s | - | - |" %
                  ("falls somewhere" if grey is None else grey))
-    for kind, args, stated in look.targets:
-        got = measures.measure(kind, args)
-        difference = got - stated
-        met = abs(difference) <= tolerance(kind, stated) + 1e-12
-        lines.append("| %s %s | %s | %s | %s | %s |" % (
-            kind, " ".join(args), format_number(kind, stated), format_number(kind, got),
-            format_number(kind, difference), "yes" if met else "**no**"))
-    return lines + [""]
+    return lines + [row for _, row in rows] + [""]
 
 
 def report_text(look, texts):
