@@ -26,23 +26,23 @@ def stated_repeats(look):
     return None
 
 
+def green_weight(g):
+    return max(0.0, 1 - ((g - PEAK_GREEN) / GREEN_REACH) ** 2)
+
+
 def thresholds(first_plane, height):
     """{(r, g): blue threshold} of the red planes from first_plane to the top."""
-    found = {}
-    for g in range(SIZE):
-        green = max(0.0, 1 - ((g - PEAK_GREEN) / GREEN_REACH) ** 2)
-        for r in range(first_plane, SIZE):
-            found[(r, g)] = min(LONGEST, int(height * green))
-    return found
+    return {(r, g): min(LONGEST, int(height * green_weight(g)))
+            for g in range(SIZE) for r in range(first_plane, SIZE)}
 
 
 def free_line(look, r, g, top):
     return not any((node_index(r, g, b), c) in look.fixed for b in range(top + 1) for c in range(3))
 
 
-def with_runs(look, texts, first_plane, height):
+def with_runs(look, texts, tops):
     columns = [list(column) for column in texts]
-    for (r, g), top in thresholds(first_plane, height).items():
+    for (r, g), top in tops.items():
         if top and free_line(look, r, g, top):
             source = node_index(r, g, top // 2)
             for b in range(top + 1):
@@ -56,6 +56,15 @@ def repeats_along_b(columns):
     return sum(triples[i] == triples[i + 1] for i in range(len(triples) - 1) if (i + 1) % SIZE)
 
 
+def trimmed(tops, surplus):
+    """tops with the surplus repeats taken off the runs farthest from the peak green."""
+    tops = dict(tops)
+    outermost = sorted((key for key, top in tops.items() if top), key=lambda key: (green_weight(key[1]), key))
+    for key in outermost[:surplus]:
+        tops[key] -= 1
+    return tops
+
+
 def with_blue_runs(look, texts):
     """texts with the look's blue runs, as many repeats as it states."""
     first_plane = look.knob("blue_runs_from", None)
@@ -65,8 +74,12 @@ def with_blue_runs(look, texts):
     low, high = 0.0, 4.0 * LONGEST
     for _ in range(STEPS):
         middle = (low + high) / 2
-        if repeats_along_b(with_runs(look, texts, int(first_plane), middle)) < wanted:
+        if repeats_along_b(with_runs(look, texts, thresholds(int(first_plane), middle))) < wanted:
             low = middle
         else:
             high = middle
-    return with_runs(look, texts, int(first_plane), high)
+    tops = thresholds(int(first_plane), high)
+    # The bisection stops at the first height reaching the count; whole runs
+    # overshoot it by a few repeats.
+    surplus = repeats_along_b(with_runs(look, texts, tops)) - wanted
+    return with_runs(look, texts, trimmed(tops, surplus))
