@@ -13,7 +13,6 @@ Usage: generate_print_looks.py [--check] [look name ...]   (default: all looks)
 
 import multiprocessing
 import os
-import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -21,6 +20,8 @@ sys.path.insert(0, HERE)
 
 from blue_runs import with_blue_runs  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
+from codes import code_text, smallest_free_code  # noqa: E402
+from counts import settle_counts  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
@@ -39,17 +40,6 @@ COUNT = SIZE ** 3
 JOBS = 4
 # Means are stated to six decimals.
 MEAN_PRECISION = 5e-7
-FLOAT_STEP = struct.unpack("f", struct.pack("f", 1 / 65535))[0]
-
-
-def float32(x):
-    return struct.unpack("f", struct.pack("f", x))[0]
-
-
-def code_text(n, levels):
-    """Six-decimal text of code n: 65535-level looks form n * (float)(1/65535) in single precision."""
-    value = float32(n * FLOAT_STEP) if levels == 65535 else n / levels
-    return "%.6f" % value
 
 
 def channel_anchors(look, fixed_values, channel):
@@ -65,17 +55,6 @@ def soft_limit(value, low, high, width):
     if value > high - width:
         value = high - width * 2.718281828 ** ((high - width - value) / width)
     return value
-
-
-def smallest_free_code(look, channel, chosen):
-    """The least code of a positive value at a node the look leaves free: where
-    the look places its smallest positive value, no other node may hold it."""
-    if channel not in look.positive:
-        return 1
-    code = round(look.positive[channel] * look.levels)
-    placed = any(c == channel and round(float(v) * look.levels) == code
-                 for (_, c), v in {**look.fixed, **chosen}.items())
-    return code + 1 if placed else code
 
 
 def finish_channel(look, raw, channel):
@@ -225,7 +204,7 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    return with_blue_runs(look, texts)
+    return with_blue_runs(look, settle_counts(look, texts))
 
 
 def source_text(look, texts):

@@ -1,0 +1,85 @@
+"""Stated counts settled on codes.
+
+The remap brings each channel's ranks to the stated counts of values above the
+white entry's and of zeros, but the later passes and the rounding to codes
+carry a few values across the line. Those few are settled here, on codes: the
+free values nearest the line on the wrong side cross it by the least step that
+does, so nothing else moves.
+"""
+
+from codes import code_of, code_text, smallest_free_code
+from lookfile import CHANNELS, SIZE, index_node, node_index
+
+# More misses than this are a shape the model lacks, not rounding.
+MOST_MOVES = 16
+# The farthest a value is moved across a line, in codes.
+LONGEST_MOVE = 64
+WHITE = SIZE ** 3 - 1
+
+
+def free_nodes(look, channel):
+    chosen = {**look.pins, **look.local_values}
+    return [i for i in range(SIZE ** 3) if (i, channel) not in look.fixed and (i, channel) not in chosen]
+
+
+def neighbours(index):
+    node = index_node(index)
+    for axis in range(3):
+        for step in (-1, 1):
+            moved = list(node)
+            moved[axis] += step
+            if 0 <= moved[axis] < SIZE:
+                yield node_index(*moved)
+
+
+def moved_across(column, nodes, code, levels):
+    for i in nodes:
+        column[i] = code_text(code, levels)
+
+
+def settle_above_white(look, column, channel, stated):
+    codes = [code_of(t, look.levels) for t in column]
+    white = codes[WHITE]
+    missing = stated - sum(c > white for c in codes)
+    if not 0 < abs(missing) <= MOST_MOVES:
+        return
+    near = [i for i in free_nodes(look, channel) if abs(codes[i] - white) <= LONGEST_MOVE]
+    if missing > 0:
+        below = sorted((i for i in near if codes[i] <= white), key=lambda i: -codes[i])
+        moved_across(column, below[:missing], white + 1, look.levels)
+    else:
+        above = sorted((i for i in near if codes[i] > white), key=lambda i: codes[i])
+        moved_across(column, above[:-missing], white, look.levels)
+
+
+def settle_zeros(look, column, channel, stated):
+    codes = [code_of(t, look.levels) for t in column]
+    missing = stated - sum(c == 0 for c in codes)
+    if not 0 < abs(missing) <= MOST_MOVES:
+        return
+    least = smallest_free_code(look, channel, {**look.pins, **look.local_values})
+    free = free_nodes(look, channel)
+    if missing > 0:
+        # The smallest values at the edge of the zero region join it.
+        edge = [i for i in free if 0 < codes[i] <= LONGEST_MOVE and any(codes[j] == 0 for j in neighbours(i))]
+        moved_across(column, sorted(edge, key=lambda i: codes[i])[:missing], 0, look.levels)
+    else:
+        # The zeros whose neighbours come closest to zero leave it.
+        def nearest(i):
+            return min((codes[j] for j in neighbours(i) if codes[j] > 0), default=None)
+
+        edge = [i for i in free if codes[i] == 0 and nearest(i) is not None and nearest(i) <= LONGEST_MOVE]
+        moved_across(column, sorted(edge, key=nearest)[:-missing], least, look.levels)
+
+
+SETTLERS = {"above_white": settle_above_white, "zeros": settle_zeros}
+
+
+def settle_counts(look, texts):
+    """texts with the stated counts above white and of zeros met where only rounding misses them."""
+    texts = [list(column) for column in texts]
+    for kind, args, stated in look.targets:
+        if kind in SETTLERS:
+            channel = CHANNELS.index(args[0])
+            SETTLERS[kind](look, texts[channel], channel, int(stated))
+    return texts
