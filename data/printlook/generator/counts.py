@@ -1,13 +1,14 @@
 """Stated counts settled on codes.
 
-The remap brings each channel's ranks to the stated counts of values above the
-white entry's and of zeros, but the later passes and the rounding to codes
-carry a few values across the line. Those few are settled here, on codes: the
-free values nearest the line on the wrong side cross it by the least step that
-does, so nothing else moves.
+The remap and the falls shaping bring each channel to the stated counts of
+values above the white entry's, of zeros and of falls along its own axis, but
+the later passes and the rounding to codes carry a few values across the line.
+Those few are settled here, on codes: the free values nearest the line on the
+wrong side cross it by the least step that does, so nothing else moves.
 """
 
 from codes import code_of, code_text, smallest_free_code
+from falls import own_lines
 from lookfile import CHANNELS, SIZE, index_node, node_index
 
 # More misses than this are a shape the model lacks, not rounding.
@@ -20,6 +21,12 @@ WHITE = SIZE ** 3 - 1
 def free_nodes(look, channel):
     chosen = {**look.pins, **look.local_values}
     return [i for i in range(SIZE ** 3) if (i, channel) not in look.fixed and (i, channel) not in chosen]
+
+
+def inside_bounds(look, channel, code):
+    """Whether a free value may take code: only listed or chosen nodes reach the stated extremes."""
+    low, high = look.bounds.get(channel, (0.0, 1.0))
+    return (low <= 0 or code > round(low * look.levels)) and code < round(high * look.levels)
 
 
 def neighbours(index):
@@ -45,6 +52,8 @@ def settle_above_white(look, column, channel, stated):
         return
     near = [i for i in free_nodes(look, channel) if abs(codes[i] - white) <= LONGEST_MOVE]
     if missing > 0:
+        if not inside_bounds(look, channel, white + 1):
+            return
         below = sorted((i for i in near if codes[i] <= white), key=lambda i: -codes[i])
         moved_across(column, below[:missing], white + 1, look.levels)
     else:
@@ -72,7 +81,52 @@ def settle_zeros(look, column, channel, stated):
         moved_across(column, sorted(edge, key=nearest)[:-missing], least, look.levels)
 
 
-SETTLERS = {"above_white": settle_above_white, "zeros": settle_zeros}
+def own_steps(codes, channel):
+    """(step in codes, node before, node after) of every step along the channel's own axis."""
+    return [(codes[after] - codes[before], before, after)
+            for line in own_lines(channel) for before, after in zip(line, line[1:])]
+
+
+def keeps_next_step(codes, channel, after, code):
+    """Whether the step after a node keeps its direction when the node takes code."""
+    following = after + (SIZE * SIZE, SIZE, 1)[channel]
+    if index_node(after)[channel] == SIZE - 1:
+        return True
+    return (codes[following] - code < 0) == (codes[following] - codes[after] < 0)
+
+
+def settle_falls(look, column, channel, stated):
+    codes = [code_of(t, look.levels) for t in column]
+    steps = own_steps(codes, channel)
+    missing = stated - sum(step < 0 for step, _, _ in steps)
+    if not 0 < abs(missing) <= MOST_MOVES:
+        return
+    free = set(free_nodes(look, channel))
+    least = smallest_free_code(look, channel, {**look.pins, **look.local_values})
+    if missing > 0:
+        # The shallowest rises become the shallowest falls.
+        candidates = sorted((s for s in steps if 0 <= s[0] <= LONGEST_MOVE), key=lambda s: s[0])
+        shift = -1
+    else:
+        # The shallowest falls level out.
+        candidates = sorted((s for s in steps if -LONGEST_MOVE <= s[0] < 0), key=lambda s: -s[0])
+        shift = 0
+    touched = set()
+    moves = 0
+    for _, before, after in candidates:
+        code = codes[before] + shift
+        if moves == abs(missing):
+            break
+        if after not in free or {before, after} & touched or code < least or codes[after] == 0 \
+                or not inside_bounds(look, channel, code) or not keeps_next_step(codes, channel, after, code):
+            continue
+        codes[after] = code
+        column[after] = code_text(code, look.levels)
+        touched |= {before, after}
+        moves += 1
+
+
+SETTLERS = {"above_white": settle_above_white, "zeros": settle_zeros, "falls": settle_falls}
 
 
 def settle_counts(look, texts):
