@@ -1,10 +1,11 @@
 """Stated counts settled on codes.
 
 The remap and the falls shaping bring each channel to the stated counts of
-values above the white entry's, of zeros and of falls along its own axis, but
-the later passes and the rounding to codes carry a few values across the line.
-Those few are settled here, on codes: the free values nearest the line on the
-wrong side cross it by the least step that does, so nothing else moves.
+values above the white entry's, of zeros and of falls and level steps along its
+own axis, but the later passes and the rounding to codes carry a few values
+across the line. Those few are settled here, on codes: the free values nearest
+the line on the wrong side cross it by the least step that does, so nothing
+else moves.
 """
 
 from codes import code_of, code_text, smallest_free_code
@@ -87,35 +88,27 @@ def own_steps(codes, channel):
             for line in own_lines(channel) for before, after in zip(line, line[1:])]
 
 
+def sign(x):
+    return (x > 0) - (x < 0)
+
+
 def keeps_next_step(codes, channel, after, code):
-    """Whether the step after a node keeps its direction when the node takes code."""
-    following = after + (SIZE * SIZE, SIZE, 1)[channel]
+    """Whether the step after a node stays a rise, a fall or level when the node takes code."""
     if index_node(after)[channel] == SIZE - 1:
         return True
-    return (codes[following] - code < 0) == (codes[following] - codes[after] < 0)
+    following = after + (SIZE * SIZE, SIZE, 1)[channel]
+    return sign(codes[following] - code) == sign(codes[following] - codes[after])
 
 
-def settle_falls(look, column, channel, stated):
-    codes = [code_of(t, look.levels) for t in column]
-    steps = own_steps(codes, channel)
-    missing = stated - sum(step < 0 for step, _, _ in steps)
-    if not 0 < abs(missing) <= MOST_MOVES:
-        return
+def settle_steps(look, column, channel, codes, candidates, shift, moves_wanted):
+    """The node after each candidate step takes the code before it plus shift, until enough have."""
     free = set(free_nodes(look, channel))
     least = smallest_free_code(look, channel, {**look.pins, **look.local_values})
-    if missing > 0:
-        # The shallowest rises become the shallowest falls.
-        candidates = sorted((s for s in steps if 0 <= s[0] <= LONGEST_MOVE), key=lambda s: s[0])
-        shift = -1
-    else:
-        # The shallowest falls level out.
-        candidates = sorted((s for s in steps if -LONGEST_MOVE <= s[0] < 0), key=lambda s: -s[0])
-        shift = 0
     touched = set()
     moves = 0
     for _, before, after in candidates:
         code = codes[before] + shift
-        if moves == abs(missing):
+        if moves == moves_wanted:
             break
         if after not in free or {before, after} & touched or code < least or codes[after] == 0 \
                 or not inside_bounds(look, channel, code) or not keeps_next_step(codes, channel, after, code):
@@ -126,11 +119,43 @@ def settle_falls(look, column, channel, stated):
         moves += 1
 
 
-SETTLERS = {"above_white": settle_above_white, "zeros": settle_zeros, "falls": settle_falls}
+def settle_falls(look, column, channel, stated):
+    codes = [code_of(t, look.levels) for t in column]
+    steps = own_steps(codes, channel)
+    missing = stated - sum(step < 0 for step, _, _ in steps)
+    if not 0 < abs(missing) <= MOST_MOVES:
+        return
+    if missing > 0:
+        # The shallowest rises become the shallowest falls.
+        candidates = sorted((s for s in steps if 0 <= s[0] <= LONGEST_MOVE), key=lambda s: s[0])
+        settle_steps(look, column, channel, codes, candidates, -1, missing)
+    else:
+        # The shallowest falls level out.
+        candidates = sorted((s for s in steps if -LONGEST_MOVE <= s[0] < 0), key=lambda s: -s[0])
+        settle_steps(look, column, channel, codes, candidates, 0, -missing)
+
+
+def settle_own_equal(look, column, channel, stated):
+    codes = [code_of(t, look.levels) for t in column]
+    steps = own_steps(codes, channel)
+    missing = stated - sum(step == 0 for step, _, _ in steps)
+    if not 0 < abs(missing) <= MOST_MOVES:
+        return
+    if missing > 0:
+        # The shallowest rises level out.
+        candidates = sorted((s for s in steps if 0 < s[0] <= LONGEST_MOVE), key=lambda s: s[0])
+        settle_steps(look, column, channel, codes, candidates, 0, missing)
+    else:
+        # Level steps rise by one code.
+        settle_steps(look, column, channel, codes, [s for s in steps if s[0] == 0], 1, -missing)
+
+
+SETTLERS = {"above_white": settle_above_white, "zeros": settle_zeros, "falls": settle_falls,
+            "own_equal": settle_own_equal}
 
 
 def settle_counts(look, texts):
-    """texts with the stated counts above white and of zeros met where only rounding misses them."""
+    """texts with the stated counts met where only rounding misses them."""
     texts = [list(column) for column in texts]
     for kind, args, stated in look.targets:
         if kind in SETTLERS:
