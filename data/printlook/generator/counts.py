@@ -150,15 +150,43 @@ def settle_own_equal(look, column, channel, stated):
         settle_steps(look, column, channel, codes, [s for s in steps if s[0] == 0], 1, -missing)
 
 
+def fall_of(column, before, code, levels):
+    return float(column[before]) - float(code_text(code, levels))
+
+
+def settle_largest_fall(look, column, channel, stated, precision):
+    """The deepest own-axis fall made the stated one where a few codes miss it."""
+    codes = [code_of(t, look.levels) for t in column]
+    falls = sorted((s for s in own_steps(codes, channel) if s[0] < 0), key=lambda s: s[0])
+    deeper = [s for s in falls if fall_of(column, s[1], codes[s[2]], look.levels) > stated + precision]
+    if len(deeper) > MOST_MOVES or not falls:
+        return
+    free = set(free_nodes(look, channel))
+    least = smallest_free_code(look, channel, {**look.pins, **look.local_values})
+    # Each fall deeper than stated is taken up to it; the deepest of the rest is taken down to it.
+    for _, before, after in deeper or falls[:1]:
+        target = codes[before] - round(stated * look.levels)
+        fits = [c for c in range(target - 3, target + 4)
+                if abs(fall_of(column, before, c, look.levels) - stated) <= precision]
+        if after not in free or not fits or fits[0] < least or not inside_bounds(look, channel, fits[0]) \
+                or not keeps_next_step(codes, channel, after, fits[0]):
+            continue
+        codes[after] = fits[0]
+        column[after] = code_text(fits[0], look.levels)
+
+
 SETTLERS = {"above_white": settle_above_white, "zeros": settle_zeros, "falls": settle_falls,
             "own_equal": settle_own_equal}
 
 
 def settle_counts(look, texts):
-    """texts with the stated counts met where only rounding misses them."""
+    """texts with the stated counts and deepest falls met where only rounding misses them."""
     texts = [list(column) for column in texts]
     for kind, args, stated in look.targets:
         if kind in SETTLERS:
             channel = CHANNELS.index(args[0])
             SETTLERS[kind](look, texts[channel], channel, int(stated))
+        elif kind == "largest_fall":
+            channel = CHANNELS.index(args[0])
+            settle_largest_fall(look, texts[channel], channel, stated, look.precisions[(kind, tuple(args))])
     return texts
