@@ -16,6 +16,8 @@ from lookfile import CHANNELS, SIZE, index_node, node_index
 MOST_MOVES = 16
 # The farthest a value is moved across a line, in codes.
 LONGEST_MOVE = 64
+# The farthest either end of a fall moves to take the stated depth, in codes.
+DEPTH_REACH = 3
 WHITE = SIZE ** 3 - 1
 
 
@@ -154,25 +156,94 @@ def fall_of(column, before, code, levels):
     return float(column[before]) - float(code_text(code, levels))
 
 
+def keeps_step_into(look, codes, channel, before, code, deepest):
+    """Whether the step into a node keeps its kind, and falls no deeper than deepest, when it takes code."""
+    if index_node(before)[channel] == 0:
+        return True
+    previous = before - (SIZE * SIZE, SIZE, 1)[channel]
+    kept = sign(code - codes[previous]) == sign(codes[before] - codes[previous])
+    return kept and (float(code_text(codes[previous], look.levels)) - float(code_text(code, look.levels))
+                     <= deepest)
+
+
+def falls_next_deeper(look, codes, channel, after, code, deepest):
+    """Whether the step after a node falls deeper than deepest when the node takes code."""
+    if index_node(after)[channel] == SIZE - 1:
+        return False
+    following = after + (SIZE * SIZE, SIZE, 1)[channel]
+    return float(code_text(code, look.levels)) - float(code_text(codes[following], look.levels)) > deepest
+
+
+def depth_moves():
+    """(before, after) code moves of a fall, the smallest first."""
+    moves = [(b, a) for b in range(-DEPTH_REACH, DEPTH_REACH + 1) for a in range(-DEPTH_REACH, DEPTH_REACH + 1)]
+    return sorted(moves, key=lambda m: (abs(m[0]) + abs(m[1]), m))
+
+
+def reach_depth(look, column, channel, codes, fall, stated, precision):
+    """Moves the two ends of a fall by a few codes so that it falls by the stated depth; whether it could."""
+    _, before, after = fall
+    free = set(free_nodes(look, channel))
+    least = smallest_free_code(look, channel, {**look.pins, **look.local_values})
+    for move_before, move_after in depth_moves():
+        if (move_before and before not in free) or (move_after and after not in free):
+            continue
+        code_before, code_after = codes[before] + move_before, codes[after] + move_after
+        depth = float(code_text(code_before, look.levels)) - float(code_text(code_after, look.levels))
+        # Six-decimal texts hide a code: only some pairs of codes fall by the stated depth.
+        if abs(depth - stated) > precision or min(code_before, code_after) < least \
+                or not all(inside_bounds(look, channel, c) for c in (code_before, code_after)) \
+                or not keeps_step_into(look, codes, channel, before, code_before, stated + precision) \
+                or not keeps_next_step(codes, channel, after, code_after) \
+                or falls_next_deeper(look, codes, channel, after, code_after, stated + precision):
+            continue
+        for node, code in ((before, code_before), (after, code_after)):
+            codes[node] = code
+            column[node] = code_text(code, look.levels)
+        return True
+    return False
+
+
+def hold_lines(look, column, channel, codes, deepest):
+    """Raises free nodes from the start of each own-axis line so that no step falls deeper than deepest."""
+    free = set(free_nodes(look, channel))
+    for line in own_lines(channel):
+        for before, after in zip(line, line[1:]):
+            code = codes[after]
+            while after in free and fall_of(column, before, code, look.levels) > deepest \
+                    and code - codes[after] < DEPTH_REACH:
+                code += 1
+            if code != codes[after] and inside_bounds(look, channel, code):
+                codes[after] = code
+                column[after] = code_text(code, look.levels)
+
+
+def deepest_falls(column, channel, codes, levels):
+    falls = [s for s in own_steps(codes, channel) if s[0] < 0]
+    return sorted(falls, key=lambda s: -fall_of(column, s[1], codes[s[2]], levels))
+
+
 def settle_largest_fall(look, column, channel, stated, precision):
     """The deepest own-axis fall made the stated one where a few codes miss it."""
     codes = [code_of(t, look.levels) for t in column]
-    falls = sorted((s for s in own_steps(codes, channel) if s[0] < 0), key=lambda s: s[0])
+    falls = deepest_falls(column, channel, codes, look.levels)
     deeper = [s for s in falls if fall_of(column, s[1], codes[s[2]], look.levels) > stated + precision]
-    if len(deeper) > MOST_MOVES or not falls:
-        return
-    free = set(free_nodes(look, channel))
-    least = smallest_free_code(look, channel, {**look.pins, **look.local_values})
-    # Each fall deeper than stated is taken up to it; the deepest of the rest is taken down to it.
-    for _, before, after in deeper or falls[:1]:
-        target = codes[before] - round(stated * look.levels)
-        fits = [c for c in range(target - 3, target + 4)
-                if abs(fall_of(column, before, c, look.levels) - stated) <= precision]
-        if after not in free or not fits or fits[0] < least or not inside_bounds(look, channel, fits[0]) \
-                or not keeps_next_step(codes, channel, after, fits[0]):
-            continue
-        codes[after] = fits[0]
-        column[after] = code_text(fits[0], look.levels)
+    if len(deeper) <= MOST_MOVES:
+        deeper = [s for s in deeper if not reach_depth(look, column, channel, codes, s, stated, precision)]
+    # Many falls a code or two too deep are the rounding of a held-up dip, not a shape.
+    if deeper and all(fall_of(column, s[1], codes[s[2]], look.levels) - stated <= DEPTH_REACH / look.levels
+                      for s in deeper):
+        held, held_codes = list(column), list(codes)
+        hold_lines(look, held, channel, held_codes, stated + precision)
+        # A hold that cannot take every fall up to the stated depth only shifts the channel.
+        deepest = deepest_falls(held, channel, held_codes, look.levels)[0]
+        if fall_of(held, deepest[1], held_codes[deepest[2]], look.levels) <= stated + precision:
+            column[:], codes[:] = held, held_codes
+    falls = deepest_falls(column, channel, codes, look.levels)
+    if falls and fall_of(column, falls[0][1], codes[falls[0][2]], look.levels) < stated - precision:
+        for fall in falls[:MOST_MOVES]:
+            if reach_depth(look, column, channel, codes, fall, stated, precision):
+                break
 
 
 SETTLERS = {"above_white": settle_above_white, "zeros": settle_zeros, "falls": settle_falls,
