@@ -32,6 +32,7 @@ from model import GRID, ChannelModel, evaluate  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
+from spreads import settle_spreads  # noqa: E402
 from tone import grey_curves  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
@@ -204,7 +205,7 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    return with_blue_runs(look, settle_counts(look, texts))
+    return with_blue_runs(look, settle_spreads(look, settle_counts(look, texts)))
 
 
 def source_text(look, texts):
