@@ -29,6 +29,7 @@ from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
+from quantiles import settle_quantiles  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
@@ -205,7 +206,9 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    return with_blue_runs(look, settle_spreads(look, settle_counts(look, texts)))
+    for settle in (settle_counts, settle_spreads, settle_quantiles, with_blue_runs):
+        texts = settle(look, texts)
+    return texts
 
 
 def source_text(look, texts):
