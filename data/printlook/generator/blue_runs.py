@@ -9,6 +9,9 @@ until the entries that equal their predecessor along b are as many as the look
 states.
 """
 
+import copy
+
+from counts import settle_counts
 from lookfile import SIZE, node_index
 
 # The longest run the look allows: a threshold of ten repeats eleven entries.
@@ -65,8 +68,25 @@ def trimmed(tops, surplus):
     return tops
 
 
+def run_nodes(columns):
+    triples = list(zip(*columns))
+    pairs = [(i, i + 1) for i in range(len(triples) - 1) if (i + 1) % SIZE and triples[i] == triples[i + 1]]
+    return {i for pair in pairs for i in pair}
+
+
+def settled_beside_runs(look, texts):
+    """texts with the stated counts settled again, every run kept whole: a run
+    repeats one triple where the entries it replaces rose along r, so it adds falls."""
+    if look.knob("blue_runs_from", None) is None or stated_repeats(look) is None:
+        return texts
+    held = copy.copy(look)
+    runs = run_nodes(texts)
+    held.local_values = {**look.local_values, **{(i, c): texts[c][i] for i in runs for c in range(3)}}
+    return settle_counts(held, texts)
+
+
 def with_blue_runs(look, texts):
-    """texts with the look's blue runs, as many repeats as it states."""
+    """texts with the look's blue runs, as many repeats as it states, and the counts they moved settled."""
     first_plane = look.knob("blue_runs_from", None)
     wanted = stated_repeats(look)
     if first_plane is None or wanted is None:
@@ -82,4 +102,4 @@ def with_blue_runs(look, texts):
     # The bisection stops at the first height reaching the count; whole runs
     # overshoot it by a few repeats.
     surplus = repeats_along_b(with_runs(look, texts, tops)) - wanted
-    return with_runs(look, texts, trimmed(tops, surplus))
+    return settled_beside_runs(look, with_runs(look, texts, trimmed(tops, surplus)))

@@ -125,7 +125,9 @@ def settle_falls(look, column, channel, stated):
     codes = [code_of(t, look.levels) for t in column]
     steps = own_steps(codes, channel)
     missing = stated - sum(step < 0 for step, _, _ in steps)
-    if not 0 < abs(missing) <= MOST_MOVES:
+    # Falls of a single code are rounding ripples: levelling them takes out no shape, however many.
+    ripples = sum(step == -1 for step, _, _ in steps)
+    if not (0 < abs(missing) <= MOST_MOVES or 0 < -missing <= ripples):
         return
     if missing > 0:
         # The shallowest rises become the shallowest falls.
