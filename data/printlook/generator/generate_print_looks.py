@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from blue_runs import with_blue_runs  # noqa: E402
+from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
@@ -206,7 +207,7 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    for settle in (settle_counts, settle_spreads, settle_quantiles, with_blue_runs):
+    for settle in (settle_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs):
         texts = settle(look, texts)
     return texts
 
