@@ -176,18 +176,18 @@ def falls_next_deeper(look, codes, channel, after, code, deepest):
     return float(code_text(code, look.levels)) - float(code_text(codes[following], look.levels)) > deepest
 
 
-def depth_moves():
-    """(before, after) code moves of a fall, the smallest first."""
-    moves = [(b, a) for b in range(-DEPTH_REACH, DEPTH_REACH + 1) for a in range(-DEPTH_REACH, DEPTH_REACH + 1)]
+def depth_moves(reach):
+    """(before, after) code moves of a fall up to reach codes, the smallest first."""
+    moves = [(b, a) for b in range(-reach, reach + 1) for a in range(-reach, reach + 1)]
     return sorted(moves, key=lambda m: (abs(m[0]) + abs(m[1]), m))
 
 
-def reach_depth(look, column, channel, codes, fall, stated, precision):
-    """Moves the two ends of a fall by a few codes so that it falls by the stated depth; whether it could."""
+def reach_depth(look, column, channel, codes, fall, stated, precision, reach=DEPTH_REACH):
+    """Moves the two ends of a fall by up to reach codes so that it falls by the stated depth; whether it could."""
     _, before, after = fall
     free = set(free_nodes(look, channel))
     least = smallest_free_code(look, channel, {**look.pins, **look.local_values})
-    for move_before, move_after in depth_moves():
+    for move_before, move_after in depth_moves(reach):
         if (move_before and before not in free) or (move_after and after not in free):
             continue
         code_before, code_after = codes[before] + move_before, codes[after] + move_after
@@ -243,8 +243,9 @@ def settle_largest_fall(look, column, channel, stated, precision):
             column[:], codes[:] = held, held_codes
     falls = deepest_falls(column, channel, codes, look.levels)
     if falls and fall_of(column, falls[0][1], codes[falls[0][2]], look.levels) < stated - precision:
+        # The deepest falls may be taken down farther: a dent of a few dozen codes stays unseen.
         for fall in falls[:MOST_MOVES]:
-            if reach_depth(look, column, channel, codes, fall, stated, precision):
+            if reach_depth(look, column, channel, codes, fall, stated, precision, LONGEST_MOVE):
                 break
 
 
