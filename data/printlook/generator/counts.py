@@ -230,8 +230,10 @@ def settle_largest_fall(look, column, channel, stated, precision):
     codes = [code_of(t, look.levels) for t in column]
     falls = deepest_falls(column, channel, codes, look.levels)
     deeper = [s for s in falls if fall_of(column, s[1], codes[s[2]], look.levels) > stated + precision]
+    # A few falls may be taken up or down by a few dozen codes: so small a dent stays unseen.
     if len(deeper) <= MOST_MOVES:
-        deeper = [s for s in deeper if not reach_depth(look, column, channel, codes, s, stated, precision)]
+        deeper = [s for s in deeper
+                  if not reach_depth(look, column, channel, codes, s, stated, precision, LONGEST_MOVE)]
     # Many falls a code or two too deep are the rounding of a held-up dip, not a shape.
     if deeper and all(fall_of(column, s[1], codes[s[2]], look.levels) - stated <= DEPTH_REACH / look.levels
                       for s in deeper):
@@ -243,7 +245,6 @@ def settle_largest_fall(look, column, channel, stated, precision):
             column[:], codes[:] = held, held_codes
     falls = deepest_falls(column, channel, codes, look.levels)
     if falls and fall_of(column, falls[0][1], codes[falls[0][2]], look.levels) < stated - precision:
-        # The deepest falls may be taken down farther: a dent of a few dozen codes stays unseen.
         for fall in falls[:MOST_MOVES]:
             if reach_depth(look, column, channel, codes, fall, stated, precision, LONGEST_MOVE):
                 break
