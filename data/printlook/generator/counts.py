@@ -206,14 +206,15 @@ def reach_depth(look, column, channel, codes, fall, stated, precision, reach=DEP
     return False
 
 
-def hold_lines(look, column, channel, codes, deepest):
-    """Raises free nodes from the start of each own-axis line so that no step falls deeper than deepest."""
+def hold_lines(look, column, channel, codes, deepest, reach):
+    """Raises free nodes by up to reach codes, from the start of each own-axis line,
+    so that no step falls deeper than deepest."""
     free = set(free_nodes(look, channel))
     for line in own_lines(channel):
         for before, after in zip(line, line[1:]):
             code = codes[after]
             while after in free and fall_of(column, before, code, look.levels) > deepest \
-                    and code - codes[after] < DEPTH_REACH:
+                    and code - codes[after] < reach:
                 code += 1
             if code != codes[after] and inside_bounds(look, channel, code):
                 codes[after] = code
@@ -234,11 +235,13 @@ def settle_largest_fall(look, column, channel, stated, precision):
     if len(deeper) <= MOST_MOVES:
         deeper = [s for s in deeper
                   if not reach_depth(look, column, channel, codes, s, stated, precision, LONGEST_MOVE)]
-    # Many falls a code or two too deep are the rounding of a held-up dip, not a shape.
-    if deeper and all(fall_of(column, s[1], codes[s[2]], look.levels) - stated <= DEPTH_REACH / look.levels
+    # Many falls a code or two too deep are the rounding of a held-up dip, not a shape;
+    # a few deeper ones may be held up as far as they may be moved.
+    reach = LONGEST_MOVE if len(deeper) <= MOST_MOVES else DEPTH_REACH
+    if deeper and all(fall_of(column, s[1], codes[s[2]], look.levels) - stated <= reach / look.levels
                       for s in deeper):
         held, held_codes = list(column), list(codes)
-        hold_lines(look, held, channel, held_codes, stated + precision)
+        hold_lines(look, held, channel, held_codes, stated + precision, reach)
         # A hold that cannot take every fall up to the stated depth only shifts the channel.
         deepest = deepest_falls(held, channel, held_codes, look.levels)[0]
         if fall_of(held, deepest[1], held_codes[deepest[2]], look.levels) <= stated + precision:
