@@ -8,7 +8,7 @@ G keeps its count of zeros, and its steps along g keep their kinds.
 """
 
 from codes import code_text, smallest_free_code
-from counts import MOST_MOVES, free_nodes
+from counts import MOST_MOVES, free_nodes, moved_across
 from lookfile import SIZE, index_node
 
 G = 1
@@ -34,7 +34,7 @@ def settle_both_zero(look, texts):
     if not 0 < missing <= MOST_MOVES:
         return texts
     # A code above the smallest positive one, so that the smallest keeps its places.
-    least = smallest_free_code(look, G, {**look.pins, **look.local_values}) + 1
+    least = smallest_free_code(look, G) + 1
     least_value = float(code_text(least, look.levels))
     free = free_nodes(look, G)
     joining = sorted((i for i in free if red[i] == 0 and green[i] > 0 and starts_or_continues_run(green, i)),
@@ -44,8 +44,6 @@ def settle_both_zero(look, texts):
     if len(joining) < missing or len(leaving) < missing:
         return texts
     texts = [list(column) for column in texts]
-    for i in joining:
-        texts[G][i] = code_text(0, look.levels)
-    for i in leaving:
-        texts[G][i] = code_text(least, look.levels)
+    moved_across(texts[G], joining, 0, look.levels)
+    moved_across(texts[G], leaving, least, look.levels)
     return texts

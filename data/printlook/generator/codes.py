@@ -19,12 +19,20 @@ def code_of(text, levels):
     return round(float(text) * levels)
 
 
-def smallest_free_code(look, channel, chosen):
+def code_near(value, levels, reach, accept):
+    """The code within reach of value whose text accept(code, text value) takes, nearest first,
+    or None."""
+    centre = value * levels
+    candidates = sorted(range(round(centre) - reach, round(centre) + reach + 1), key=lambda c: abs(c - centre))
+    return next((code for code in candidates if accept(code, float(code_text(code, levels)))), None)
+
+
+def smallest_free_code(look, channel):
     """The least code of a positive value at a node the look leaves free: where
     the look places its smallest positive value, no other node may hold it."""
     if channel not in look.positive:
         return 1
     code = round(look.positive[channel] * look.levels)
     placed = any(c == channel and round(float(v) * look.levels) == code
-                 for (_, c), v in {**look.fixed, **chosen}.items())
+                 for (_, c), v in {**look.fixed, **look.chosen()}.items())
     return code + 1 if placed else code

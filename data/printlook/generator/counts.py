@@ -22,7 +22,7 @@ WHITE = SIZE ** 3 - 1
 
 
 def free_nodes(look, channel):
-    chosen = {**look.pins, **look.local_values}
+    chosen = look.chosen()
     return [i for i in range(SIZE ** 3) if (i, channel) not in look.fixed and (i, channel) not in chosen]
 
 
@@ -40,6 +40,11 @@ def neighbours(index):
             moved[axis] += step
             if 0 <= moved[axis] < SIZE:
                 yield node_index(*moved)
+
+
+def within_move(look, column, nodes, code):
+    """Whether every node's value is close enough to code to be moved onto it."""
+    return all(abs(code_of(column[i], look.levels) - code) <= LONGEST_MOVE for i in nodes)
 
 
 def moved_across(column, nodes, code, levels):
@@ -69,7 +74,7 @@ def settle_zeros(look, column, channel, stated):
     missing = stated - sum(c == 0 for c in codes)
     if not 0 < abs(missing) <= MOST_MOVES:
         return
-    least = smallest_free_code(look, channel, {**look.pins, **look.local_values})
+    least = smallest_free_code(look, channel)
     free = free_nodes(look, channel)
     if missing > 0:
         # The smallest values at the edge of the zero region join it.
@@ -105,7 +110,7 @@ def keeps_next_step(codes, channel, after, code):
 def settle_steps(look, column, channel, codes, candidates, shift, moves_wanted):
     """The node after each candidate step takes the code before it plus shift, until enough have."""
     free = set(free_nodes(look, channel))
-    least = smallest_free_code(look, channel, {**look.pins, **look.local_values})
+    least = smallest_free_code(look, channel)
     touched = set()
     moves = 0
     for _, before, after in candidates:
@@ -186,7 +191,7 @@ def reach_depth(look, column, channel, codes, fall, stated, precision, reach=DEP
     """Moves the two ends of a fall by up to reach codes so that it falls by the stated depth; whether it could."""
     _, before, after = fall
     free = set(free_nodes(look, channel))
-    least = smallest_free_code(look, channel, {**look.pins, **look.local_values})
+    least = smallest_free_code(look, channel)
     for move_before, move_after in depth_moves(reach):
         if (move_before and before not in free) or (move_after and after not in free):
             continue

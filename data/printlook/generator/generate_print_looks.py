@@ -67,8 +67,8 @@ def finish_channel(look, raw, channel):
     smallest = look.positive.get(channel, 1.0 / levels)
     # A look that lists its zeros has no others, unless it states more than it lists.
     zeros_closed = bool(look.zero_cells[channel]) and free_zeros(look, channel) <= 0
-    chosen = {**look.pins, **look.local_values}
-    least_free_code = smallest_free_code(look, channel, chosen)
+    chosen = look.chosen()
+    least_free_code = smallest_free_code(look, channel)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
     texts = []
     for i, value in enumerate(eased):

@@ -143,5 +143,9 @@ class Look:
                         for channel in range(3):
                             self._fix((r, g, b), channel, self.floor[channel])
 
+    def chosen(self):
+        """The values the look chooses where it states only the value: its pins and local values."""
+        return {**self.pins, **self.local_values}
+
     def knob(self, key, default):
         return self.model.get(key, default)

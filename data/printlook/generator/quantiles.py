@@ -8,18 +8,15 @@ stated value's code, so that the rank falls on it and nothing else moves.
 
 import math
 
-from codes import code_of, code_text
-from counts import LONGEST_MOVE, MOST_MOVES, free_nodes, inside_bounds
+from codes import code_near, code_text
+from counts import MOST_MOVES, free_nodes, inside_bounds, moved_across, within_move
 from lookfile import CHANNELS
 
 
 def stated_code(look, channel, stated, precision):
     """The code whose text is the stated value, or None."""
-    nearest = round(stated * look.levels)
-    for code in (nearest, nearest - 1, nearest + 1):
-        if abs(float(code_text(code, look.levels)) - stated) <= precision and inside_bounds(look, channel, code):
-            return code
-    return None
+    return code_near(stated, look.levels, 1, lambda code, value: abs(value - stated) <= precision
+                     and inside_bounds(look, channel, code))
 
 
 def movers_onto(look, channel, values, rank, target):
@@ -41,11 +38,9 @@ def settle_quantile(look, column, channel, share, stated, precision):
     if code is None or abs(sorted(values)[rank - 1] - stated) <= precision:
         return
     movers, wanted = movers_onto(look, channel, values, rank, float(code_text(code, look.levels)))
-    if len(movers) != wanted or wanted > MOST_MOVES \
-            or any(abs(code_of(column[i], look.levels) - code) > LONGEST_MOVE for i in movers):
+    if len(movers) != wanted or wanted > MOST_MOVES or not within_move(look, column, movers, code):
         return
-    for i in movers:
-        column[i] = code_text(code, look.levels)
+    moved_across(column, movers, code, look.levels)
 
 
 def settle_quantiles(look, texts):

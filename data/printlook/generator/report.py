@@ -15,7 +15,7 @@ def binding_lines(look, texts):
     lines = ["## Bound nodes", "",
              "%d bound values checked (entries, named values, black floor, listed zeros): %s." %
              (len(look.fixed), "all exact" if not wrong else "%d differ: %s" % (len(wrong), wrong)), ""]
-    chosen = {**look.pins, **look.local_values}
+    chosen = look.chosen()
     if chosen:
         lines += ["%d values chosen by the look where only the value is stated: %s." %
                   (len(chosen), ", ".join("%s at %s = %s" % (CHANNELS[c], index_node(i), v)

@@ -6,8 +6,8 @@ free values dip or peak a little past the other end, they are drawn in to it,
 so the plane flattens only where it overshoots.
 """
 
-from codes import code_of, code_text
-from counts import MOST_MOVES, LONGEST_MOVE, free_nodes, inside_bounds
+from codes import code_near, code_text
+from counts import MOST_MOVES, free_nodes, inside_bounds, moved_across, within_move
 from lookfile import CHANNELS, SIZE, index_node
 
 
@@ -17,13 +17,9 @@ def plane_nodes(channel, level):
 
 def end_code(look, channel, held, stated, precision, sign):
     """The code whose text lies the stated spread from the held end, or None."""
-    wanted = held - sign * stated
-    for code in sorted(range(round(wanted * look.levels) - 2, round(wanted * look.levels) + 3),
-                       key=lambda c: abs(c - wanted * look.levels)):
-        if abs(abs(held - float(code_text(code, look.levels))) - stated) <= precision \
-                and inside_bounds(look, channel, code):
-            return code
-    return None
+    return code_near(held - sign * stated, look.levels, 2,
+                     lambda code, value: abs(abs(held - value) - stated) <= precision
+                     and inside_bounds(look, channel, code))
 
 
 def draw_in(look, column, channel, nodes, stated, precision, sign):
@@ -37,11 +33,9 @@ def draw_in(look, column, channel, nodes, stated, precision, sign):
     end = float(code_text(code, look.levels))
     past = [i for i in nodes if sign * (end - values[i]) > 0]
     free = set(free_nodes(look, channel))
-    if len(past) > MOST_MOVES or any(i not in free or abs(code_of(column[i], look.levels) - code) > LONGEST_MOVE
-                                     for i in past):
+    if len(past) > MOST_MOVES or not free.issuperset(past) or not within_move(look, column, past, code):
         return False
-    for i in past:
-        column[i] = code_text(code, look.levels)
+    moved_across(column, past, code, look.levels)
     return True
 
 
