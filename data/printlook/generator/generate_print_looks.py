@@ -23,6 +23,7 @@ from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
+from distinct import settle_distinct  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
@@ -207,7 +208,8 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    for settle in (settle_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs):
+    for settle in (settle_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs,
+                   settle_distinct):
         texts = settle(look, texts)
     return texts
 
