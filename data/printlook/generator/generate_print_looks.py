@@ -35,6 +35,7 @@ from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
+from strict_rise import with_strict_rise  # noqa: E402
 from tone import grey_curves  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
@@ -159,7 +160,8 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = cap_chroma(look, run_raw(look, anchors, lifts), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
-    return [finish_channel(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
+    held = [with_strict_rise(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
+    return [finish_channel(look, held[c], c) for c in range(3)]
 
 
 def channel_pins(look):
