@@ -26,6 +26,7 @@ from counts import settle_counts  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
+from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
@@ -160,6 +161,10 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = cap_chroma(look, run_raw(look, anchors, lifts), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
+    # Turning hues moves values between channels and so undoes some of the shaped
+    # falls; a look may shape a channel's falls again on the turned colours.
+    fitted = [fitted_channel(look, c, fitted[c], bound) if look.knob("reshape_after_turn_" + CHANNELS[c], 0)
+              else fitted[c] for c in range(3)]
     held = [with_strict_rise(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
     return [finish_channel(look, held[c], c) for c in range(3)]
 
@@ -209,7 +214,8 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    for settle in (settle_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs):
+    for settle in (settle_counts, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
+                   with_blue_runs):
         texts = settle(look, texts)
     return texts
 
