@@ -32,6 +32,7 @@ from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
+from rank_means import with_mean_by_rank  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
@@ -165,8 +166,17 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     # falls; a look may shape a channel's falls again on the turned colours.
     fitted = [fitted_channel(look, c, fitted[c], bound) if look.knob("reshape_after_turn_" + CHANNELS[c], 0)
               else fitted[c] for c in range(3)]
-    held = [with_strict_rise(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
-    return [finish_channel(look, held[c], c) for c in range(3)]
+    fitted = [with_mean_by_rank(look, fitted[c], c, bound, lambda values, c=c: finished_values(look, values, c))
+              for c in range(3)]
+    return [finish_channel(look, held_channel(look, fitted[c], c), c) for c in range(3)]
+
+
+def held_channel(look, values, channel):
+    return with_strict_rise(look, with_fall_depth(look, values, channel), channel)
+
+
+def finished_values(look, values, channel):
+    return [float(t) for t in finish_channel(look, held_channel(look, values, channel), channel)]
 
 
 def channel_pins(look):
