@@ -3,11 +3,12 @@
 Once a channel's quantiles and counts are placed, its mean is still free: it
 is how the values spread between those ranks. A smooth monotone map of values
 that fixes every stated rank value (and the channel's ends) and bows the values
-between two neighbouring ones up or down moves the mean alone. It keeps each
-value's rank, so no value crosses a stated level and no step along any line
-changes sign: falls, level steps and quantiles stay. The bow is eased out
-towards the bound nodes, which keep their values. Switched on by
-`model mean_by_rank 1`.
+between two neighbouring ones up or down moves the mean alone. Away from the
+bound nodes it keeps each value's rank, so no value crosses a stated level and
+no step along any line changes sign: falls and quantiles stay. The bow is eased
+out towards the bound nodes, which keep their values. Rounding to codes still
+shuffles which neighbours share a code, so level steps need settling after it.
+Switched on by `model mean_by_rank 1`.
 """
 
 from lookfile import CHANNELS
