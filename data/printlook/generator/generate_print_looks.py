@@ -27,15 +27,18 @@ from distinct import settle_distinct  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
+from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
+from rank_means import with_mean_by_rank  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
+from strict_rise import with_strict_rise  # noqa: E402
 from tone import grey_curves  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
@@ -160,7 +163,21 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = cap_chroma(look, run_raw(look, anchors, lifts), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
-    return [finish_channel(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
+    # Turning hues moves values between channels and so undoes some of the shaped
+    # falls; a look may shape a channel's falls again on the turned colours.
+    fitted = [fitted_channel(look, c, fitted[c], bound) if look.knob("reshape_after_turn_" + CHANNELS[c], 0)
+              else fitted[c] for c in range(3)]
+    fitted = [with_mean_by_rank(look, fitted[c], c, bound, lambda values, c=c: finished_values(look, values, c))
+              for c in range(3)]
+    return [finish_channel(look, held_channel(look, fitted[c], c), c) for c in range(3)]
+
+
+def held_channel(look, values, channel):
+    return with_strict_rise(look, with_fall_depth(look, values, channel), channel)
+
+
+def finished_values(look, values, channel):
+    return [float(t) for t in finish_channel(look, held_channel(look, values, channel), channel)]
 
 
 def channel_pins(look):
@@ -208,8 +225,8 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    for settle in (settle_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs,
-                   settle_distinct):
+    for settle in (settle_counts, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
+                   with_blue_runs, settle_distinct):
         texts = settle(look, texts)
     return texts
 
