@@ -95,14 +95,20 @@ def quiet_shares(nodes, channel):
     return [shares[tuple(node[a] for a in across)] for node in NODES]
 
 
+def toe_share(value):
+    """How much of a tilt a value takes in the toe: none at 0 and below, so a
+    channel's zero blocks keep the shape its model gives them."""
+    return smoothstep(value / FADE) if value > 0 else 0.0
+
+
 def value_share(value, white):
     """How much of a tilt a value takes: none at 0 and from the white entry's value up.
 
     It rises and falls slowly enough that a tilt keeps the values in order at
     each node, so none crosses 0 or the white value."""
-    if value <= 0 or value >= white:
+    if value >= white:
         return 0.0
-    return smoothstep(value / FADE) * smoothstep((white - value) / FADE)
+    return toe_share(value) * smoothstep((white - value) / FADE)
 
 
 def unit_fields(look, channel, values):

@@ -159,7 +159,7 @@ def fitted_channel(look, channel, column, bound):
 
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
     bound = {**channel_pins(look), **anchors}
-    raw = cap_chroma(look, with_tilts(run_raw(look, anchors, lifts), bound, tilts), bound)
+    raw = cap_chroma(look, with_tilts(look, run_raw(look, anchors, lifts), bound, tilts), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     return [finish_channel(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
 

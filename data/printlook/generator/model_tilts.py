@@ -11,7 +11,8 @@ the finished channels, the effect of the passes learnt from round to round
 finishing, by small tilts of the finished values.
 """
 
-from axis_steps import TILTS, mean_steps, quiet_shares, stated_mean_steps
+from axis_steps import TILTS, mean_steps, quiet_shares, stated_mean_steps, toe_share
+from lookfile import CHANNELS
 from model import solve
 
 # Rounds of refitting against the finished channels.
@@ -26,15 +27,24 @@ def tilted_nodes(anchors, channel):
     return {node for node, c in anchors if c == channel and any(unit[node] for unit in TILTS[channel])}
 
 
-def with_tilts(field, anchors, tilts):
-    """The raw field with each channel tilted; unchanged without tilts."""
+def whole(value):
+    return 1.0
+
+
+def with_tilts(look, field, anchors, tilts):
+    """The raw field with each channel tilted; unchanged without tilts.
+
+    A look may keep a channel's toe out of its tilts (`model calm_toe_G 1`): its
+    zero blocks then stay where the model puts them, against the faces its notes
+    name, instead of following a tilt down to the face that leans lowest."""
     if not any(any(row) for row in tilts):
         return field
     tilted = []
     for channel, (column, row) in enumerate(zip(field, tilts)):
         quiet = quiet_shares(tilted_nodes(anchors, channel), channel)
         units = TILTS[channel]
-        tilted.append([v + q * sum(k * unit[i] for k, unit in zip(row, units))
+        share = toe_share if look.knob("calm_toe_" + CHANNELS[channel], 0) else whole
+        tilted.append([v + q * share(v) * sum(k * unit[i] for k, unit in zip(row, units))
                        for i, (v, q) in enumerate(zip(column, quiet))])
     return tilted
 
