@@ -35,6 +35,7 @@ from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
+from rising import with_rising_lines  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from tone import grey_curves  # noqa: E402
@@ -211,7 +212,8 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts, tilts)
     fit_lookups(look, texts)
-    for settle in (with_mean_steps, settle_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs):
+    for settle in (with_rising_lines, with_mean_steps, settle_counts, settle_both_zero, settle_spreads, settle_quantiles,
+                   with_blue_runs):
         texts = settle(look, texts)
     return texts
 
