@@ -39,6 +39,7 @@ from rising import with_rising_lines  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from tone import grey_curves  # noqa: E402
+from zero_overlap import with_zero_overlap  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 COUNT = SIZE ** 3
@@ -160,7 +161,7 @@ def fitted_channel(look, channel, column, bound):
 
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
     bound = {**channel_pins(look), **anchors}
-    raw = cap_chroma(look, with_tilts(look, run_raw(look, anchors, lifts), bound, tilts), bound)
+    raw = cap_chroma(look, with_tilts(look, with_zero_overlap(look, run_raw(look, anchors, lifts)), bound, tilts), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     return [finish_channel(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
 
