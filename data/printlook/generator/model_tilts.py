@@ -20,6 +20,8 @@ ROUNDS = 6
 # A mean step this close to the stated one is left to the tilts of the finished values.
 CLOSE = 2e-5
 NO_TILTS = ((0.0,) * 3,) * 3
+# A last round this many times further off than the closest one has run away.
+RUNAWAY = 10
 
 
 def tilted_nodes(anchors, channel):
@@ -69,16 +71,24 @@ def measured(texts, channel):
     return mean_steps([float(t) for t in texts[channel]])
 
 
+def largest_miss(stated, steps):
+    return max(abs(s - m) for c in stated for s, m in zip(stated[c], steps[c]) if s is not None)
+
+
 def fit_tilts(look, texts, anchors, run):
     """(texts, tilts): the finished table run(tilts) with the model leaning as the stated mean steps say.
 
-    texts is the untilted table; it is kept where the look does not ask for tilts."""
+    texts is the untilted table; it is kept where the look does not ask for tilts.
+    The passes after the model may answer a round's tilts by reshaping a channel
+    at large (its falls, say), which can throw the next rounds far off; a fit
+    that ends far off falls back on the round that came closest."""
     stated = stated_mean_steps(look)
     if not stated or not look.knob("mean_steps", 0):
         return texts, NO_TILTS
     tilts = [[0.0] * 3 for _ in range(3)]
     jacobians = {c: unit_response(anchors, c) for c in stated}
     steps = {c: measured(texts, c) for c in stated}
+    closest = last = (largest_miss(stated, steps), texts, NO_TILTS)
     for _ in range(ROUNDS):
         wanted = {c: [0.0 if s is None else s - m for s, m in zip(stated[c], steps[c])] for c in stated}
         if all(abs(w) < CLOSE for row in wanted.values() for w in row):
@@ -91,4 +101,7 @@ def fit_tilts(look, texts, anchors, run):
             now = measured(texts, c)
             jacobians[c] = broyden(jacobians[c], move, [a - b for a, b in zip(now, steps[c])])
             steps[c] = now
-    return texts, tilts
+        last = (largest_miss(stated, steps), texts, [list(row) for row in tilts])
+        closest = min(closest, last, key=lambda fit: fit[0])
+    kept = closest if last[0] > RUNAWAY * closest[0] else last
+    return kept[1], kept[2]
