@@ -4,14 +4,17 @@ The mean step of a channel along an axis telescopes: it is the difference of the
 channel's means over the two faces of the cube normal to that axis, over 32. So
 it tells how the colours at the rim of the cube lean, and the grey axis has no
 say in it. Each channel is tilted along each axis by a smooth weight that is
-zero on the grey axis and at the six saturated corners, where the look binds the
-table, and largest half way out to full chroma, where the faces' free colours
-are. The tilt fades out towards 0 and towards the white entry's value, so that
-no value crosses either and the channel keeps its zeros and its count above
-white; it fades out around the listed nodes off the grey axis too, which often
-mark a local shape (a stated fall, the edge of a zero block). With the values
-held, a tilt moves the mean steps linearly, so the tilts are solved for, not
-searched. A look switches them on with `model mean_steps 1`.
+zero on the grey axis and at the corners, where the look binds the table, and
+largest half way out to full chroma, where the faces' free colours are.
+
+The model leans so before its later passes (model_tilts.py); what those passes
+and the rounding leave over is taken up here, on the finished values. Here a
+tilt fades out towards 0 and towards the white entry's value, so that no value
+crosses either and the channel keeps its zeros and its count above white; it
+fades out around the lines through the listed nodes off the grey axis too,
+which often mark a local shape (a stated fall, the edge of a zero block). With
+the values held, a tilt moves the mean steps linearly, so the tilts are solved
+for, not searched. A look switches them on with `model mean_steps 1`.
 """
 
 from codes import code_of, code_text, smallest_free_code
@@ -24,8 +27,7 @@ ROUNDS = 2
 # Values within this of 0 or of the white entry's value take only part of a tilt.
 FADE = 0.2
 WHITE = SIZE ** 3 - 1
-# Reach of the calm about a listed node's line, in grid steps: wide, since a tilt
-# may be large where the line holds the model's value.
+# Reach of the calm about a listed node's line, in grid steps.
 CALM_REACH = 4
 NODES = [index_node(i) for i in range(SIZE ** 3)]
 
