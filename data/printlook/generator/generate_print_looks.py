@@ -161,7 +161,8 @@ def fitted_channel(look, channel, column, bound):
 
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
     bound = {**channel_pins(look), **anchors}
-    raw = cap_chroma(look, with_tilts(look, with_zero_overlap(look, run_raw(look, anchors, lifts)), bound, tilts), bound)
+    raw = with_zero_overlap(look, run_raw(look, anchors, lifts))
+    raw = cap_chroma(look, with_tilts(look, raw, bound, tilts), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     return [finish_channel(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
 
@@ -213,8 +214,8 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts, tilts)
     fit_lookups(look, texts)
-    for settle in (with_rising_lines, with_mean_steps, settle_counts, settle_both_zero, settle_spreads, settle_quantiles,
-                   with_blue_runs):
+    for settle in (with_rising_lines, with_mean_steps, settle_counts, settle_both_zero, settle_spreads,
+                   settle_quantiles, with_blue_runs):
         texts = settle(look, texts)
     return texts
 
