@@ -30,6 +30,7 @@ from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
+from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
@@ -157,7 +158,7 @@ def fitted_channel(look, channel, column, bound):
 
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
-    raw = cap_chroma(look, run_raw(look, anchors, lifts), bound)
+    raw = with_own_rise(look, cap_chroma(look, run_raw(look, anchors, lifts), bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     return [finish_channel(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
 
