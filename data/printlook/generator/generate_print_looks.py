@@ -23,6 +23,7 @@ from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
+from cross_fall_depth import with_cross_fall_depth  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
@@ -160,7 +161,8 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = with_own_rise(look, cap_chroma(look, run_raw(look, anchors, lifts), bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
-    return [finish_channel(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
+    return [finish_channel(look, with_cross_fall_depth(look, with_fall_depth(look, fitted[c], c), c), c)
+            for c in range(3)]
 
 
 def channel_pins(look):
