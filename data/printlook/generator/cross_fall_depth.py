@@ -7,17 +7,8 @@ from their start so that no free step falls by more than the stated depth; the
 pair itself, both bound, keeps its fall.
 """
 
-from lookfile import CHANNELS, SIZE
-
-STRIDES = {"r": SIZE * SIZE, "g": SIZE, "b": 1}
-
-
-def axis_lines(axis):
-    """Node indices of every line along an axis, in order."""
-    stride = STRIDES[axis]
-    others = [s for s in STRIDES.values() if s != stride]
-    return [[u * others[0] + v * others[1] + k * stride for k in range(SIZE)]
-            for u in range(SIZE) for v in range(SIZE)]
+from falls import own_lines
+from lookfile import CHANNELS
 
 
 def stated_cross_depths(look, channel):
@@ -34,7 +25,8 @@ def with_cross_fall_depth(look, values, channel):
     for axis, depth in stated_cross_depths(look, channel).items():
         # Rounding onto codes may deepen a fall by a code: hold it that much above the depth.
         limit = depth - 1.0 / look.levels
-        for line in axis_lines(axis):
+        # The lines along an axis are those along the own axis of the channel it feeds.
+        for line in own_lines("rgb".index(axis)):
             for before, node in zip(line, line[1:]):
                 if (node, channel) not in look.fixed:
                     values[node] = max(values[node], values[before] - limit)

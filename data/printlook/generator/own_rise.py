@@ -14,7 +14,7 @@ afterwards by the falls shaping, on the smallest rises.
 
 import functools
 
-from falls import own_lines, stated_falls
+from falls import own_lines
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from remap import restore
 
@@ -24,9 +24,6 @@ ROUNDS = 8
 HOLD = 50.0
 # Reach of that weight, in grid steps: wide, so that a bound node's hold fades over many lines.
 HOLD_REACH = 8
-# Share of the stated deepest own-axis fall that a fall left at a bound node may keep:
-# the passes that follow deepen it a little.
-DEPTH_SHARE = 0.8
 # Share of a channel's range above which a pooled stretch may fall.
 SHOULDER = 0.85
 
@@ -106,31 +103,18 @@ def rising(column, lines, weights, rise):
     return column
 
 
-def risen_channel(column, channel, anchors, rise, depth):
+def risen_channel(column, channel, anchors, rise):
     lines = own_lines(channel)
     weights = holds(tuple(sorted(anchors)))
     for _ in range(ROUNDS):
         column = restore(rising(column, lines, weights, rise), anchors)
-    return column if depth is None else lowered_before_falls(column, lines, anchors, depth * DEPTH_SHARE)
-
-
-def lowered_before_falls(column, lines, anchors, depth):
-    """column with the free nodes before a fall lowered, from the end of each line back, so
-    that none falls deeper than depth: what is left of a fall after the rounds sits at a
-    bound node that lies below its line, and only the nodes before it may give way."""
-    column = list(column)
-    for line in lines:
-        for before, node in reversed(list(zip(line, line[1:]))):
-            if before not in anchors:
-                column[before] = min(column[before], column[node] + depth)
     return column
 
 
 def with_own_rise(look, field, anchors):
     """field with each channel made to rise along its own axis, where the look asks for it."""
     return [risen_channel(column, channel, {node: value for (node, c), value in anchors.items()
-                                            if c == channel and (value > 0 or column[node] > 0)}, rise,
-                          stated_falls(look, channel)[1])
+                                            if c == channel and (value > 0 or column[node] > 0)}, rise)
             if rise else column
             for channel, column, rise in zip(range(3), field, own_rises(look))]
 
