@@ -3,13 +3,16 @@
 The model pulls a dark channel towards the light level of the other two inputs,
 so at low own input with the others high a channel starts high and sinks into a
 valley before it rises: a toe that falls as its own input grows, deep and wide,
-which no print does. A look whose channels rise along their own axis almost
-everywhere takes each own-axis line to the nearest non-decreasing line (the
-least-squares one, pooling what falls into flat stretches), pulls the bound
-nodes back, and repeats: each round the pulled-back bound nodes spread into the
-lines around them, until the field rises and passes them. A gentle blur along
-the line rounds off the corners the pooling leaves; the stated falls are placed
-afterwards by the falls shaping, on the smallest rises.
+which no print does. A look that asks for it (`model own_rise_R VALUE`, and G,
+B) takes each own-axis line of that channel to the nearest line (in weighted
+least squares) whose every step is at least a least rise, pulls the bound nodes
+back, and repeats: each round the pulled-back bound nodes spread into the lines
+around them, until the field rises and passes them. Nodes near bound nodes
+weigh more, so a line gives way where it is free. The least rise is VALUE in
+the toe and shrinks up the scale into a shallow fall near the top; a gentle
+blur along the line rounds off the corners where a stretch meets the free
+line. The stated falls are placed afterwards by the falls shaping, on the
+smallest rises.
 """
 
 import functools
@@ -30,7 +33,7 @@ SHOULDER = 0.85
 
 def pooled(values, weights):
     """The non-decreasing sequence nearest to values in weighted least squares
-    (pooling adjacent violators)."""
+    (pooling adjacent violators into flat stretches)."""
     blocks = []  # [weighted sum, weight, count]
     for value, weight in zip(values, weights):
         blocks.append([value * weight, weight, 1])
@@ -84,7 +87,8 @@ def least_rise(level, rise):
 
 
 def risen_line(values, weights, levels, rise):
-    """The line nearest to values whose every step is at least its least rise."""
+    """The line nearest to values whose every step is at least its least rise: the least
+    rises are taken off, the rest pooled into a non-decreasing line, and given back."""
     owed = [0.0]
     for a, b in zip(levels, levels[1:]):
         owed.append(owed[-1] + least_rise((a + b) / 2, rise))
@@ -120,6 +124,5 @@ def with_own_rise(look, field, anchors):
 
 
 def own_rises(look):
-    """Each channel's least rise: `own_rise` for all three, `own_rise_R` (G, B) for one."""
-    every = look.knob("own_rise", 0)
-    return [look.knob("own_rise_" + name, every) for name in CHANNELS]
+    """Each channel's least rise in the toe, 0 where the channel keeps the model's line."""
+    return [look.knob("own_rise_" + name, 0) for name in CHANNELS]
