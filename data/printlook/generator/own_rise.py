@@ -12,7 +12,9 @@ weigh more, so a line gives way where it is free. The least rise is VALUE in
 the toe and shrinks up the scale into a shallow fall near the top; a gentle
 blur along the line rounds off the corners where a stretch meets the free
 line. The stated falls are placed afterwards by the falls shaping, on the
-smallest rises.
+smallest rises. A look may hold the start of every line as well
+(`model own_rise_toe_hold WEIGHT`), so that free lines lift their valleys as the
+bound ones do instead of sinking their starts into them.
 """
 
 import functools
@@ -29,6 +31,8 @@ HOLD = 50.0
 HOLD_REACH = 8
 # Share of a channel's range above which a pooled stretch may fall.
 SHOULDER = 0.85
+# Reach of the hold on the start of every own-axis line, in grid steps.
+TOE_REACH = 6
 
 
 def pooled(values, weights):
@@ -48,10 +52,14 @@ def pooled(values, weights):
     return result
 
 
-def hold_share(distance):
-    """Wendland's C2 function over HOLD_REACH: smooth, so neighbouring lines pool alike."""
-    t = distance / HOLD_REACH
+def wendland(t):
+    """Wendland's C2 function: 1 at 0, falling smoothly to 0 at 1 and staying there."""
     return (1 - t) ** 4 * (4 * t + 1) if t < 1 else 0.0
+
+
+def hold_share(distance):
+    """Smooth over HOLD_REACH, so that neighbouring lines pool alike."""
+    return wendland(distance / HOLD_REACH)
 
 
 @functools.lru_cache(maxsize=8)
@@ -68,6 +76,22 @@ def holds(anchor_nodes):
             r, g, b = r0 + dr, g0 + dg, b0 + db
             if share and 0 <= r < SIZE and 0 <= g < SIZE and 0 <= b < SIZE:
                 weights[node_index(r, g, b)] += share
+    return weights
+
+
+def with_toe_hold(weights, lines, toe_hold):
+    """weights with the start of every own-axis line held too, fading up the line.
+    Where the field sinks into a valley along a line, pooling either lowers the line's start
+    or lifts the valley; a line through a bound start can only lift it, while a free
+    neighbour would sink its start to the valley floor, so the face at zero own input would
+    dip deep between its bound nodes. Held alike, the lines lift their valleys alike and
+    the face keeps near the model's smooth course."""
+    if not toe_hold:
+        return weights
+    weights = list(weights)
+    for line in lines:
+        for step, node in enumerate(line[:TOE_REACH]):
+            weights[node] += toe_hold * wendland(step / TOE_REACH)
     return weights
 
 
@@ -107,9 +131,9 @@ def rising(column, lines, weights, rise):
     return column
 
 
-def risen_channel(column, channel, anchors, rise):
+def risen_channel(column, channel, anchors, rise, toe_hold):
     lines = own_lines(channel)
-    weights = holds(tuple(sorted(anchors)))
+    weights = with_toe_hold(holds(tuple(sorted(anchors))), lines, toe_hold)
     for _ in range(ROUNDS):
         column = restore(rising(column, lines, weights, rise), anchors)
     return column
@@ -118,7 +142,8 @@ def risen_channel(column, channel, anchors, rise):
 def with_own_rise(look, field, anchors):
     """field with each channel made to rise along its own axis, where the look asks for it."""
     return [risen_channel(column, channel, {node: value for (node, c), value in anchors.items()
-                                            if c == channel and (value > 0 or column[node] > 0)}, rise)
+                                            if c == channel and (value > 0 or column[node] > 0)}, rise,
+                          look.knob("own_rise_toe_hold", 0))
             if rise else column
             for channel, column, rise in zip(range(3), field, own_rises(look))]
 
