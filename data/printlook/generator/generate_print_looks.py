@@ -24,6 +24,7 @@ from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
+from cross_fall_depth import with_cross_fall_depth  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
@@ -34,6 +35,7 @@ from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
 from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
+from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
@@ -166,7 +168,7 @@ def fitted_channel(look, channel, column, bound):
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
     bound = {**channel_pins(look), **anchors}
     raw = with_zero_overlap(look, run_raw(look, anchors, lifts))
-    raw = cap_chroma(look, with_tilts(look, raw, bound, tilts), bound)
+    raw = with_own_rise(look, cap_chroma(look, with_tilts(look, raw, bound, tilts), bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     # Turning hues moves values between channels and so undoes some of the shaped
     # falls; a look may shape a channel's falls again on the turned colours.
@@ -178,7 +180,8 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
 
 
 def held_channel(look, values, channel):
-    return with_strict_rise(look, with_fall_depth(look, values, channel), channel)
+    held = with_cross_fall_depth(look, with_fall_depth(look, values, channel), channel)
+    return with_strict_rise(look, held, channel)
 
 
 def finished_values(look, values, channel):
