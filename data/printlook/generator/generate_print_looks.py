@@ -23,6 +23,8 @@ from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
+from dips import with_dip  # noqa: E402
+from edge_steps import with_edge_steps  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
@@ -70,6 +72,7 @@ def finish_channel(look, raw, channel):
     chosen = look.chosen()
     least_free_code = smallest_free_code(look, channel)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
+    eased = with_edge_steps(look, eased, channel)
     texts = []
     for i, value in enumerate(eased):
         key = (i, channel)
@@ -159,7 +162,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = cap_chroma(look, run_raw(look, anchors, lifts), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
-    return [finish_channel(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
+    return [finish_channel(look, with_dip(look, with_fall_depth(look, fitted[c], c), c), c) for c in range(3)]
 
 
 def channel_pins(look):
