@@ -18,6 +18,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+from below_floor import settle_below_floor  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
@@ -210,7 +211,8 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    for settle in (settle_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs):
+    for settle in (settle_below_floor, settle_counts, settle_both_zero, settle_spreads, settle_quantiles,
+                   with_blue_runs):
         texts = settle(look, texts)
     return texts
 
