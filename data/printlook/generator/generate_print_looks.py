@@ -33,6 +33,8 @@ from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
+from order_settle import settle_order_kept  # noqa: E402
+from overall_order import keep_overall_order  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
@@ -161,7 +163,7 @@ def fitted_channel(look, channel, column, bound):
 
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
-    raw = cap_chroma(look, run_raw(look, anchors, lifts), bound)
+    raw = keep_overall_order(look, cap_chroma(look, run_raw(look, anchors, lifts), bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     return [finish_channel(look, with_dip(look, with_fall_depth(look, fitted[c], c), c), c) for c in range(3)]
 
@@ -211,7 +213,7 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    for settle in (settle_below_floor, settle_counts, settle_both_zero, settle_spreads, settle_quantiles,
+    for settle in (settle_order_kept, settle_below_floor, settle_counts, settle_both_zero, settle_spreads, settle_quantiles,
                    with_blue_runs):
         texts = settle(look, texts)
     return texts
