@@ -26,6 +26,7 @@ from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
 from dips import with_dip  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
+from step_cap import settle_largest_step, with_step_cap  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
@@ -165,7 +166,8 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = keep_overall_order(look, cap_chroma(look, run_raw(look, anchors, lifts), bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
-    return [finish_channel(look, with_dip(look, with_fall_depth(look, fitted[c], c), c), c) for c in range(3)]
+    held = [with_dip(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
+    return [finish_channel(look, with_step_cap(look, held[c], c), c) for c in range(3)]
 
 
 def channel_pins(look):
@@ -213,8 +215,8 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    for settle in (settle_order_kept, settle_below_floor, settle_counts, settle_both_zero, settle_spreads, settle_quantiles,
-                   with_blue_runs):
+    for settle in (settle_order_kept, settle_below_floor, settle_counts, settle_both_zero, settle_spreads,
+                   settle_quantiles, with_blue_runs, settle_largest_step):
         texts = settle(look, texts)
     return texts
 
