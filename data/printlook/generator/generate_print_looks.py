@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from below_floor import settle_below_floor  # noqa: E402
+from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
@@ -167,7 +168,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     raw = keep_overall_order(look, cap_chroma(look, run_raw(look, anchors, lifts), bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     held = [with_dip(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
-    return [finish_channel(look, with_step_cap(look, held[c], c), c) for c in range(3)]
+    return [finish_channel(look, with_bend_cap(look, with_step_cap(look, held[c], c), c), c) for c in range(3)]
 
 
 def channel_pins(look):
@@ -216,7 +217,7 @@ def build(look):
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
     for settle in (settle_order_kept, settle_below_floor, settle_counts, settle_both_zero, settle_spreads,
-                   settle_quantiles, with_blue_runs, settle_largest_step):
+                   settle_quantiles, with_blue_runs, settle_largest_step, settle_largest_bend):
         texts = settle(look, texts)
     return texts
 
