@@ -26,6 +26,7 @@ from chroma import cap_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
 from dips import with_dip  # noqa: E402
+from distinct import settle_distinct  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
@@ -217,7 +218,7 @@ def build(look):
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
     for settle in (settle_order_kept, settle_below_floor, settle_counts, settle_both_zero, settle_spreads,
-                   settle_quantiles, with_blue_runs, settle_largest_step, settle_largest_bend):
+                   settle_quantiles, with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct):
         texts = settle(look, texts)
     return texts
 

@@ -25,3 +25,9 @@ def tetrahedral(table, rgb):
     corners = [node_index(*(min(i + o, SIZE - 1) for i, o in zip(base, offset)))
                for offset in ((0, 0, 0), second, third, (1, 1, 1))]
     return [sum(w * table[c][k] for w, k in zip(weights, corners)) for c in range(3)], corners, weights
+
+
+def lookup_corners(look):
+    """Nodes whose values enter one of the look's listed lookups."""
+    blank = [[0.0] * SIZE ** 3] * 3
+    return {corner for point, _ in look.lookups for corner in tetrahedral(blank, point)[1]}
