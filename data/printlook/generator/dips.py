@@ -20,24 +20,26 @@ HALVINGS = 24
 CLIMB_BACK = 2
 
 
+def other_inputs(channel, line):
+    """The two other inputs that a line along the channel's own axis runs at."""
+    return [(line[0] // stride) % SIZE for stride in STRIDES if stride != STRIDES[channel]]
+
+
 class Dip:
     def __init__(self, channel, start, end, reaches):
         self.channel = channel
         self.start, self.end = start, end
         self.reaches = reaches  # the most each other input may be, in the other axes' order
 
-    def other_inputs(self, line):
-        """The two other inputs that a line along the own axis runs at."""
-        node = line[0]
-        return [(node // stride) % SIZE for stride in STRIDES if stride != STRIDES[self.channel]]
-
     def inside(self, line, k):
         """Whether the step from node k of a line may fall."""
-        return self.start <= k < self.end and all(u <= reach for u, reach in zip(self.other_inputs(line), self.reaches))
+        inputs = other_inputs(self.channel, line)
+        return self.start <= k < self.end and all(u <= reach for u, reach in zip(inputs, self.reaches))
 
     def fade(self, line, breadth):
         """Share of the edge line's dip that a line takes: 1 at the edge, 0 beyond the box."""
-        t = sum((u / (reach + 1)) ** 2 for u, reach in zip(self.other_inputs(line), self.reaches)) / breadth ** 2
+        inputs = other_inputs(self.channel, line)
+        t = sum((u / (reach + 1)) ** 2 for u, reach in zip(inputs, self.reaches)) / breadth ** 2
         return (1 - t) ** 2 if t < 1 else 0.0
 
 
@@ -102,13 +104,14 @@ def bridged(levels, k, fixed_at):
     return levels
 
 
-def held_outside(values, lines, dip, fixed):
+def held_outside(values, lines, may_fall, fixed):
+    """values with every fall bridged where may_fall(line, k) does not allow the step from node k."""
     values = list(values)
     for line in lines:
         levels = [values[i] for i in line]
         fixed_at = [i in fixed for i in line]
         for k in range(SIZE - 1):
-            if levels[k + 1] < levels[k] and not dip.inside(line, k) and not fixed_at[k + 1]:
+            if levels[k + 1] < levels[k] and not may_fall(line, k) and not fixed_at[k + 1]:
                 levels = bridged(levels, k, fixed_at)
         for node, level in zip(line, levels):
             values[node] = level
@@ -129,7 +132,7 @@ def with_dip(look, values, channel):
     lines = own_lines(channel)  # the first runs along the primary's edge
 
     def shaped(breadth):
-        return held_outside(spread_dip(values, lines, dip, breadth, fixed), lines, dip, fixed)
+        return held_outside(spread_dip(values, lines, dip, breadth, fixed), lines, dip.inside, fixed)
 
     low, high = LEAST_BREADTH, MOST_BREADTH
     for _ in range(HALVINGS if stated else 0):

@@ -29,6 +29,7 @@ from dips import with_dip  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
+from toe_dent import with_toe_dent  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
@@ -168,7 +169,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = keep_overall_order(look, cap_chroma(look, run_raw(look, anchors, lifts), bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
-    held = [with_dip(look, with_fall_depth(look, fitted[c], c), c) for c in range(3)]
+    held = [with_toe_dent(look, with_dip(look, with_fall_depth(look, fitted[c], c), c), c) for c in range(3)]
     return [finish_channel(look, with_bend_cap(look, with_step_cap(look, held[c], c), c), c) for c in range(3)]
 
 

@@ -14,6 +14,9 @@ A description is a list of statements, one per line ('#' starts a comment):
                                   (r', g', b') (edge_steps.py)
   dips C k0 k1 u v                channel C falls along its own axis only from nodes k0..k1-1
                                   of it, with the two other inputs at most u and v (dips.py)
+  dent C k0 k1 u0 u1 v0 v1        channel C falls along its own axis only from nodes k0..k1-1
+                                  of it, with the two other inputs in u0..u1 and v0..v1
+                                  (toe_dent.py)
   bound C lo hi                   every value of channel C lies in [lo, hi]
   positive C v                    a non-zero value of channel C is at least v
   model KEY VALUE                 a knob of the look model
@@ -59,6 +62,7 @@ class Look:
         self.zero_cells = {0: set(), 1: set(), 2: set()}
         self.jumps = []
         self.dips = []
+        self.dents = []
         self.bounds = {}
         self.positive = {}
         self.model = {}
@@ -126,6 +130,10 @@ class Look:
 
     def _read_dips(self, args, line):
         self.dips.append((args[0], int(args[1]), int(args[2]), (int(args[3]), int(args[4]))))
+
+    def _read_dent(self, args, line):
+        numbers = [int(a) for a in args[1:7]]
+        self.dents.append((args[0], numbers[0], numbers[1], ((numbers[2], numbers[3]), (numbers[4], numbers[5]))))
 
     def _read_bound(self, args, line):
         self.bounds[CHANNELS.index(args[0])] = (float(args[1]), float(args[2]))
