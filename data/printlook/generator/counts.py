@@ -148,7 +148,9 @@ def settle_own_equal(look, column, channel, stated):
     codes = [code_of(t, look.levels) for t in column]
     steps = own_steps(codes, channel)
     missing = stated - sum(step == 0 for step, _, _ in steps)
-    if not 0 < abs(missing) <= MOST_MOVES:
+    # Level steps are rounding coincidences: a look whose values were bowed after
+    # their shape was set may settle a few dozen of them, each by a code.
+    if not 0 < abs(missing) <= look.knob("level_step_moves", MOST_MOVES):
         return
     if missing > 0:
         # The shallowest rises level out.

@@ -33,6 +33,7 @@ from toe_dent import with_toe_dent  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
+from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
@@ -40,10 +41,12 @@ from model import GRID, ChannelModel, evaluate  # noqa: E402
 from order_settle import settle_order_kept  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
+from rank_means import with_mean_by_rank  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
+from strict_rise import with_strict_rise  # noqa: E402
 from tone import grey_curves  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
@@ -169,8 +172,23 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
     bound = {**channel_pins(look), **anchors}
     raw = keep_overall_order(look, cap_chroma(look, run_raw(look, anchors, lifts), bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
-    held = [with_toe_dent(look, with_dip(look, with_fall_depth(look, fitted[c], c), c), c) for c in range(3)]
-    return [finish_channel(look, with_bend_cap(look, with_step_cap(look, held[c], c), c), c) for c in range(3)]
+    # Turning hues moves values between channels and so undoes some of the shaped
+    # falls; a look may shape a channel's falls again on the turned colours.
+    fitted = [fitted_channel(look, c, fitted[c], bound) if look.knob("reshape_after_turn_" + CHANNELS[c], 0)
+              else fitted[c] for c in range(3)]
+    fitted = [with_mean_by_rank(look, fitted[c], c, bound, lambda values, c=c: finished_values(look, values, c))
+              for c in range(3)]
+    return [finish_channel(look, held_channel(look, fitted[c], c), c) for c in range(3)]
+
+
+def held_channel(look, values, channel):
+    held = with_strict_rise(look, with_fall_depth(look, values, channel), channel)
+    held = with_toe_dent(look, with_dip(look, held, channel), channel)
+    return with_bend_cap(look, with_step_cap(look, held, channel), channel)
+
+
+def finished_values(look, values, channel):
+    return [float(t) for t in finish_channel(look, held_channel(look, values, channel), channel)]
 
 
 def channel_pins(look):
@@ -218,8 +236,9 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts)
     fit_lookups(look, texts)
-    for settle in (settle_order_kept, settle_below_floor, settle_counts, settle_both_zero, settle_spreads,
-                   settle_quantiles, with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct):
+    for settle in (settle_order_kept, settle_below_floor, settle_counts, settle_level_counts, settle_both_zero,
+                   settle_spreads, settle_quantiles, with_blue_runs, settle_largest_step, settle_largest_bend,
+                   settle_distinct):
         texts = settle(look, texts)
     return texts
 

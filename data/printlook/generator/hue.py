@@ -110,11 +110,11 @@ def with_turns(columns, anchors, turns):
             for c in range(3)]
 
 
-def fit_turn(columns, anchors, turns, order, wanted):
+def fit_turn(columns, anchors, turns, order, wanted, limit):
     """turns with one order's turn bisected until its hues keep their order as often as wanted.
 
     A negative turn carries a hue further the way the look already turns it."""
-    low, high = -1.0, 1.0
+    low, high = -limit, limit
     for _ in range(STEPS):
         middle = (low + high) / 2
         if order_shares(with_turns(columns, anchors, {**turns, order: middle}))[order] < wanted:
@@ -124,12 +124,12 @@ def fit_turn(columns, anchors, turns, order, wanted):
     return {**turns, order: (low + high) / 2}
 
 
-def fitted_turns(columns, anchors, wanted):
+def fitted_turns(columns, anchors, wanted, limit):
     """The turn of each order that brings its share to the wanted one, fitted order by order."""
     turns = dict.fromkeys(ORDERS, 0.0)
     for _ in range(ROUNDS):
         for order, share in wanted.items():
-            turns = fit_turn(columns, anchors, turns, order, share)
+            turns = fit_turn(columns, anchors, turns, order, share, limit)
     return turns
 
 
@@ -142,5 +142,7 @@ def keep_hue_order(look, columns, anchors):
     stated = stated_shares(look)
     if not stated:
         return columns
-    turned_columns = with_turns(columns, anchors, fitted_turns(columns, anchors, stated))
+    # A look whose hues must turn further than their own hue or its opposite may allow more.
+    limit = look.knob("turn_limit", 1.0)
+    turned_columns = with_turns(columns, anchors, fitted_turns(columns, anchors, stated, limit))
     return [remap_channel(look, c, column, anchors) for c, column in enumerate(turned_columns)]
