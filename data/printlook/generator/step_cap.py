@@ -15,6 +15,8 @@ from falls import STRIDES
 from lookfile import SIZE
 
 ROUNDS = 4
+# The largest steps tried for one that can take the stated size exactly.
+EXACT_TRIES = 200
 
 
 def axis_lines(stride):
@@ -54,18 +56,22 @@ def node_fits(column, node, value, cap, precision):
     return all(abs(float(column[n]) - value) <= cap + precision for n in neighbours(node))
 
 
-def moved_to_step(look, column, channel, pair, cap, precision, target):
-    """Moves the free end of a step so that the step's size is target (within precision), the
-    nearest code first; whether it could."""
+def moved_to_step(look, column, channel, pair, cap, precision, exact):
+    """Moves the free end of a step so that the step is at most the cap, or the cap itself (within
+    precision) when exact, the nearest code first; whether it could."""
     free = set(free_nodes(look, channel))
     for node, other in (pair, pair[::-1]):
         if node not in free:
             continue
         anchor = float(column[other])
         direction = 1 if float(column[node]) >= anchor else -1
-        code = code_near(anchor + direction * target, look.levels, DEPTH_REACH,
-                         lambda c, v: abs(abs(v - anchor) - target) <= precision
-                         and node_fits(column, node, v, cap, precision))
+
+        def fits(code, value):
+            size = abs(value - anchor)
+            return (abs(size - cap) <= precision if exact else size <= cap + precision) \
+                and node_fits(column, node, value, cap, precision)
+
+        code = code_near(anchor + direction * cap, look.levels, DEPTH_REACH, fits)
         if code is not None:
             column[node] = code_text(code, look.levels)
             return True
@@ -88,8 +94,12 @@ def settle_largest_step(look, texts):
     for channel, column in enumerate(texts):
         for size, pair in steps_of(column):
             if size > cap + precision:
-                moved_to_step(look, column, channel, pair, cap, precision, cap)
-    largest = max((size, channel, pair) for channel, column in enumerate(texts) for size, pair in steps_of(column))
-    if largest[0] < cap - precision:
-        moved_to_step(look, texts[largest[1]], largest[1], largest[2], cap, precision, cap)
+                moved_to_step(look, column, channel, pair, cap, precision, False)
+    largest = sorted(((size, channel, pair) for channel, column in enumerate(texts) for size, pair in steps_of(column)),
+                     reverse=True)
+    if largest[0][0] < cap - precision:
+        # Only some codes give the stated size exactly: the largest steps are tried in turn.
+        for _, channel, pair in largest[:EXACT_TRIES]:
+            if moved_to_step(look, texts[channel], channel, pair, cap, precision, True):
+                break
     return texts
