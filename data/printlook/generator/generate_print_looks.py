@@ -18,6 +18,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+from axis_steps import with_mean_steps  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
@@ -38,16 +39,19 @@ from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
+from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
 from order_settle import settle_order_kept  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
+from rising import with_rising_lines  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from strict_rise import with_strict_rise  # noqa: E402
 from tone import grey_curves  # noqa: E402
+from zero_overlap import with_zero_overlap  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 COUNT = SIZE ** 3
@@ -168,9 +172,10 @@ def fitted_channel(look, channel, column, bound):
     return fitted(shape_falls(look, channel, column, bound, finished))
 
 
-def run_model(look, anchors, lifts=(0.0, 0.0, 0.0)):
+def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
     bound = {**channel_pins(look), **anchors}
-    raw = keep_overall_order(look, cap_chroma(look, run_raw(look, anchors, lifts), bound), bound)
+    raw = with_zero_overlap(look, run_raw(look, anchors, lifts))
+    raw = keep_overall_order(look, cap_chroma(look, with_tilts(look, raw, bound, tilts), bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     # Turning hues moves values between channels and so undoes some of the shaped
     # falls; a look may shape a channel's falls again on the turned colours.
@@ -230,15 +235,17 @@ def fit_means(look, anchors, rounds=8):
 def build(look):
     anchors = {key: float(v) for key, v in look.fixed.items()}
     texts, lifts = fit_means(look, anchors)
+    bound = {**channel_pins(look), **anchors}
+    texts, tilts = fit_tilts(look, texts, bound, lambda tilts: run_model(look, anchors, lifts, tilts))
     corrections = off_node_corrections(look, texts)
     if corrections:
         # A second pass bends the field smoothly through the corrected corners
         # instead of leaving a spike at them.
-        texts = run_model(look, {**anchors, **corrections}, lifts)
+        texts = run_model(look, {**anchors, **corrections}, lifts, tilts)
     fit_lookups(look, texts)
-    for settle in (settle_order_kept, settle_below_floor, settle_counts, settle_level_counts, settle_both_zero,
-                   settle_spreads, settle_quantiles, with_blue_runs, settle_largest_step, settle_largest_bend,
-                   settle_distinct):
+    for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
+                   settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs,
+                   settle_largest_step, settle_largest_bend, settle_distinct):
         texts = settle(look, texts)
     return texts
 
