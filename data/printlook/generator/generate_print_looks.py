@@ -19,13 +19,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from axis_steps import with_mean_steps  # noqa: E402
+from below_floor import settle_below_floor  # noqa: E402
+from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
+from dips import with_dip  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
+from edge_steps import with_edge_steps  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
@@ -35,6 +39,8 @@ from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
 from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
+from order_settle import settle_order_kept  # noqa: E402
+from overall_order import keep_overall_order  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
@@ -43,7 +49,9 @@ from report import report_text  # noqa: E402
 from rising import with_rising_lines  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
+from step_cap import settle_largest_step, with_step_cap  # noqa: E402
 from strict_rise import with_strict_rise  # noqa: E402
+from toe_dent import with_toe_dent  # noqa: E402
 from tone import grey_curves  # noqa: E402
 from zero_overlap import with_zero_overlap  # noqa: E402
 
@@ -80,6 +88,7 @@ def finish_channel(look, raw, channel):
     chosen = look.chosen()
     least_free_code = smallest_free_code(look, channel)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
+    eased = with_edge_steps(look, eased, channel)
     texts = []
     for i, value in enumerate(eased):
         key = (i, channel)
@@ -168,7 +177,8 @@ def fitted_channel(look, channel, column, bound):
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
     bound = {**channel_pins(look), **anchors}
     raw = with_zero_overlap(look, run_raw(look, anchors, lifts))
-    raw = with_own_rise(look, cap_chroma(look, with_tilts(look, raw, bound, tilts), bound), bound)
+    raw = cap_chroma(look, with_tilts(look, raw, bound, tilts), bound)
+    raw = with_own_rise(look, keep_overall_order(look, raw, bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     # Turning hues moves values between channels and so undoes some of the shaped
     # falls; a look may shape a channel's falls again on the turned colours.
@@ -181,7 +191,8 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
 
 def held_channel(look, values, channel):
     held = with_cross_fall_depth(look, with_fall_depth(look, values, channel), channel)
-    return with_strict_rise(look, held, channel)
+    held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
+    return with_bend_cap(look, with_step_cap(look, held, channel), channel)
 
 
 def finished_values(look, values, channel):
@@ -235,8 +246,9 @@ def build(look):
         # instead of leaving a spike at them.
         texts = run_model(look, {**anchors, **corrections}, lifts, tilts)
     fit_lookups(look, texts)
-    for settle in (with_rising_lines, with_mean_steps, settle_counts, settle_level_counts, settle_both_zero,
-                   settle_spreads, settle_quantiles, with_blue_runs, settle_distinct):
+    for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
+                   settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs,
+                   settle_largest_step, settle_largest_bend, settle_distinct):
         texts = settle(look, texts)
     return texts
 

@@ -10,6 +10,13 @@ A description is a list of statements, one per line ('#' starts a comment):
   zeros C r g b0 b1               channel C is exactly 0 at (r, g, b) for b0 <= b <= b1
   pin r g b C v                   a value the look chooses where only the value is known
   local r g b C v                 the same, reached by a local change (local_values.py)
+  jump r g b r' g' b' C v         channel C rises by v from (r, g, b) to its next node
+                                  (r', g', b') (edge_steps.py)
+  dips C k0 k1 u v                channel C falls along its own axis only from nodes k0..k1-1
+                                  of it, with the two other inputs at most u and v (dips.py)
+  dent C k0 k1 u0 u1 v0 v1        channel C falls along its own axis only from nodes k0..k1-1
+                                  of it, with the two other inputs in u0..u1 and v0..v1
+                                  (toe_dent.py)
   bound C lo hi                   every value of channel C lies in [lo, hi]
   positive C v                    a non-zero value of channel C is at least v
   model KEY VALUE                 a knob of the look model
@@ -53,6 +60,9 @@ class Look:
         self.pins = {}
         self.local_values = {}
         self.zero_cells = {0: set(), 1: set(), 2: set()}
+        self.jumps = []
+        self.dips = []
+        self.dents = []
         self.bounds = {}
         self.positive = {}
         self.model = {}
@@ -113,6 +123,17 @@ class Look:
     def _read_local(self, args, line):
         node = tuple(int(a) for a in args[:3])
         self.local_values[(node_index(*node), CHANNELS.index(args[3]))] = args[4]
+
+    def _read_jump(self, args, line):
+        near, far = tuple(int(a) for a in args[:3]), tuple(int(a) for a in args[3:6])
+        self.jumps.append((near, far, args[6], float(args[7])))
+
+    def _read_dips(self, args, line):
+        self.dips.append((args[0], int(args[1]), int(args[2]), (int(args[3]), int(args[4]))))
+
+    def _read_dent(self, args, line):
+        numbers = [int(a) for a in args[1:7]]
+        self.dents.append((args[0], numbers[0], numbers[1], ((numbers[2], numbers[3]), (numbers[4], numbers[5]))))
 
     def _read_bound(self, args, line):
         self.bounds[CHANNELS.index(args[0])] = (float(args[1]), float(args[2]))

@@ -55,6 +55,8 @@ def rank_pairs(look, channel, ordered, white):
             pairs.append((split_value(ordered, count - int(stated)), white))
         elif kind == "zeros" and free_zeros(look, channel) > 0:
             pairs.append((split_value(ordered, int(stated)), 0.0))
+        elif kind == "below_floor" and look.knob("remap_below_floor", 0):
+            pairs.append((split_value(ordered, int(stated)), float(look.floor[channel])))
     return pairs
 
 

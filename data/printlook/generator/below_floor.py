@@ -1,0 +1,50 @@
+"""Stated counts of values below the black level settled on codes.
+
+The remap brings the count of a channel's values under the black entry's close
+to the stated one, but the grey axis keeps it from acting near black, where
+those values lie. The few still on the wrong side are settled on codes: the
+values closest to the black level cross it by the least step that does, so
+nothing else moves.
+"""
+
+from codes import code_of
+from counts import LONGEST_MOVE, free_nodes, keeps_next_step, moved_across, sign
+from lookfile import CHANNELS, SIZE, index_node
+
+STRIDES = (SIZE * SIZE, SIZE, 1)
+
+
+def settle_below_floor(look, texts):
+    """texts with each stated count below the black level met where a few values miss it."""
+    texts = [list(column) for column in texts]
+    if look.knob("settle_below_floor", 0):
+        for kind, args, stated in look.targets:
+            if kind == "below_floor":
+                channel = CHANNELS.index(args[0])
+                settle_channel(look, texts[channel], channel, int(stated))
+    return texts
+
+
+def settle_channel(look, column, channel, stated):
+    codes = [code_of(t, look.levels) for t in column]
+    floor = codes[0]
+    missing = stated - sum(c < floor for c in codes)
+    near = [i for i in free_nodes(look, channel) if abs(codes[i] - floor) <= LONGEST_MOVE]
+    if missing > 0:
+        above = sorted((i for i in near if codes[i] >= floor),
+                       key=lambda i: (not keeps_own_steps(codes, channel, i, floor - 1), codes[i]))
+        moved_across(column, above[:missing], floor - 1, look.levels)
+    elif missing < 0:
+        below = sorted((i for i in near if codes[i] < floor),
+                       key=lambda i: (not keeps_own_steps(codes, channel, i, floor), -codes[i]))
+        moved_across(column, below[:-missing], floor, look.levels)
+
+
+def keeps_own_steps(codes, channel, node, code):
+    """Whether both steps of a node along the channel's own axis stay rises, falls or level when it
+    takes code."""
+    if index_node(node)[channel] > 0:
+        before = node - STRIDES[channel]
+        if sign(code - codes[before]) != sign(codes[node] - codes[before]):
+            return False
+    return keeps_next_step(codes, channel, node, code)

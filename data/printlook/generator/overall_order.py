@@ -1,0 +1,52 @@
+"""How often colours keep their channel order, stated for all hues at once.
+
+A look that states only the overall share of inputs whose output keeps the
+order of their channels gets one turn for every hue (hue.py turns each colour's
+chroma about the grey axis, keeping its size): towards the input's own hue where
+too few keep their order, on the way the look already turns it where too many
+do. The share is fitted by bisection on the turn.
+"""
+
+from hue import NODES, ORDERS, order_counts, with_turns
+from remap import remap_channel, smoothstep
+
+# Bisection steps when fitting the common turn.
+STEPS = 10
+# Nodes from black over which the turn comes in: the shadows keep the tint of
+# the look's black, which decides their order and their place against it.
+BLACK_REACH = 24
+BLACK_SHARES = [smoothstep(max(node) / BLACK_REACH) for node in NODES]
+
+
+def overall_share(columns):
+    kept, total = order_counts(columns)
+    return 100.0 * sum(kept.values()) / sum(total.values())
+
+
+def turned_by(columns, anchors, turn):
+    turned = with_turns(columns, anchors, dict.fromkeys(ORDERS, turn))
+    return [[v + (t - v) * share for v, t, share in zip(column, turned_column, BLACK_SHARES)]
+            for column, turned_column in zip(columns, turned)]
+
+
+def common_turn(columns, anchors, wanted):
+    low, high = -1.0, 1.0
+    for _ in range(STEPS):
+        middle = (low + high) / 2
+        if overall_share(turned_by(columns, anchors, middle)) < wanted:
+            low = middle
+        else:
+            high = middle
+    return (low + high) / 2
+
+
+def keep_overall_order(look, columns, anchors):
+    """columns turned so that colours keep their channel order about as often as stated.
+
+    Like the per-order turning, each channel's stated distribution is taken up again afterwards."""
+    stated = [value for kind, _, value in look.targets if kind == "order_kept"]
+    if not stated or not look.knob("turn_to_order_kept", 0):
+        return columns
+    turn = common_turn(columns, anchors, stated[0])
+    turned_columns = turned_by(columns, anchors, turn)
+    return [remap_channel(look, c, column, anchors) for c, column in enumerate(turned_columns)]
