@@ -27,8 +27,9 @@ ROUNDS = 2
 # Values within this of 0 or of the white entry's value take only part of a tilt.
 FADE = 0.2
 WHITE = SIZE ** 3 - 1
-# Reach of the calm about a listed node's line, in grid steps.
-CALM_REACH = 4
+# Reach of the calm about a listed node's line, in grid steps: wide enough that
+# the tilt held off along the line bends no more sharply than the model does.
+CALM_REACH = 12
 NODES = [index_node(i) for i in range(SIZE ** 3)]
 
 
