@@ -16,7 +16,7 @@ from remap import smoothstep
 
 # Grid steps over which the press fades out beyond the block: a narrower fade
 # leaves the block's edges as visible steps in the colours about it.
-FADE = 6
+FADE = 8
 
 
 def inside(value, limit):
