@@ -86,7 +86,9 @@ def quiet_shares(nodes):
     The calm is held about each node alone, not along a whole line through it:
     a tilt held off along a line leaves a ridge or a furrow the length of the
     cube, where the colours on it keep the model's lean and those beside it do
-    not."""
+    not. About a node the share changes along the channel's own input too, so
+    the steps along it bend a little there; the falls are shaped after the
+    model's lean and counted again after the finished values' tilts."""
     held = [NODES[node] for node in nodes]
     shares = []
     for node in NODES:
