@@ -12,16 +12,16 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "printlook",
-                                "generator"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from codes import code_of, code_text  # noqa: E402
+# made_up_look puts the generator on the path.
+from made_up_look import LEVELS, texts_of, written_look  # noqa: E402
+from codes import code_of  # noqa: E402
 from distinct import REACH, other_rows, settle_distinct  # noqa: E402
-from lookfile import SIZE, Look, index_node, node_index  # noqa: E402
+from lookfile import SIZE, index_node, node_index  # noqa: E402
 from metrics import Measures  # noqa: E402
 from move_guard import MoveGuard  # noqa: E402
 
-LEVELS = 65535
 # Stated properties the settling must leave alone; their stated values do not
 # matter here, only that their rows come out unchanged.
 GUARDED = ["falls R 0", "own_equal R 0", "quantile G 0.50 0.4", "mean B 0.4", "count_above R 0.5 0",
@@ -37,29 +37,16 @@ def field(r, g, b):
             0.08 + 0.1 * x + 0.1 * y + 0.6 * z + 0.001 * math.cos(0.1 * r * g))
 
 
-def made_up_texts():
-    columns = [[], [], []]
-    for i in range(SIZE ** 3):
-        for c, value in enumerate(field(*index_node(i))):
-            columns[c].append(code_text(round(value * LEVELS), LEVELS))
-    return columns
-
-
 def look_with(directory, texts, targets):
-    path = os.path.join(directory, "made_up.look")
-    lines = ["table printLookMadeUp", "levels %d" % LEVELS,
-             "entry 0 0 0 %s %s %s" % tuple(column[0] for column in texts),
+    lines = ["entry 0 0 0 %s %s %s" % tuple(column[0] for column in texts),
              "value 10 20 5 G %s" % texts[1][node_index(10, 20, 5)]]
-    lines += ["target " + target for target in GUARDED + targets]
-    with open(path, "w") as stream:
-        stream.write("\n".join(lines) + "\n")
-    return Look(path)
+    return written_look(directory, lines + ["target " + target for target in GUARDED + targets])
 
 
 class DistinctSettlingTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.texts = made_up_texts()
+        cls.texts = texts_of(field)
         cls.measures = Measures(cls.texts, LEVELS)
         cls.directory = tempfile.TemporaryDirectory()
 

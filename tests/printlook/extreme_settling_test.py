@@ -18,25 +18,20 @@ from bend_cap import settle_largest_bend  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from codes import code_of  # noqa: E402
 from counts import LONGEST_MOVE  # noqa: E402
-from lookfile import Look  # noqa: E402
 from metrics import Measures  # noqa: E402
 from order_settle import settle_order_kept  # noqa: E402
 from step_cap import settle_largest_step  # noqa: E402
 
 # The same smooth, rippled field as the distinct-value settling's.
-from distinct_settling_test import LEVELS, made_up_texts  # noqa: E402
+from distinct_settling_test import field  # noqa: E402
+from made_up_look import LEVELS, texts_of, written_look  # noqa: E402
 
 CODE = 1 / LEVELS
 
 
 def look_with(directory, texts, knob, target):
-    path = os.path.join(directory, "made_up.look")
-    lines = ["table printLookMadeUp", "levels %d" % LEVELS,
-             "entry 0 0 0 %s %s %s" % tuple(column[0] for column in texts),
-             "model %s 1" % knob, "target " + target]
-    with open(path, "w") as stream:
-        stream.write("\n".join(lines) + "\n")
-    return Look(path)
+    return written_look(directory, ["entry 0 0 0 %s %s %s" % tuple(column[0] for column in texts),
+                                    "model %s 1" % knob, "target " + target])
 
 
 # (settling pass, its knob, the measure, its arguments, how the stated value is written,
@@ -52,7 +47,7 @@ CASES = [
 class ExtremeSettlingTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.texts = made_up_texts()
+        cls.texts = texts_of(field)
         cls.measures = Measures(cls.texts, LEVELS)
 
     def check(self, settle, knob, kind, args, form, offset):

@@ -11,10 +11,10 @@ The model leans so before its later passes (model_tilts.py); what those passes
 and the rounding leave over is taken up here, on the finished values. Here a
 tilt fades out towards 0 and towards the white entry's value, so that no value
 crosses either and the channel keeps its zeros and its count above white; it
-fades out around the lines through the listed nodes off the grey axis too,
-which often mark a local shape (a stated fall, the edge of a zero block). With
-the values held, a tilt moves the mean steps linearly, so the tilts are solved
-for, not searched. A look switches them on with `model mean_steps 1`.
+fades out about the listed nodes off the grey axis too, which often mark a
+local shape (a stated fall, the edge of a zero block). With the values held,
+a tilt moves the mean steps linearly, so the tilts are solved for, not
+searched. A look switches them on with `model mean_steps 1`.
 """
 
 from codes import code_of, code_text, smallest_free_code
@@ -27,8 +27,9 @@ ROUNDS = 2
 # Values within this of 0 or of the white entry's value take only part of a tilt.
 FADE = 0.2
 WHITE = SIZE ** 3 - 1
-# Reach of the calm about a listed node's line, in grid steps.
-CALM_REACH = 4
+# Reach of the calm about a listed node, in grid steps: wide enough that the
+# tilt held off about the node bends no more sharply than the model does.
+CALM_REACH = 16
 NODES = [index_node(i) for i in range(SIZE ** 3)]
 
 
@@ -79,22 +80,23 @@ def calm(distance):
     return (1 - r) ** 4 * (4 * r + 1) if r < 1 else 0.0
 
 
-def quiet_shares(nodes, channel):
-    """How much of a tilt each node takes: none on the lines along the channel's own
-    axis through the given nodes, all a few steps away from them.
+def quiet_shares(nodes):
+    """How much of a tilt each node takes: none at the given nodes, all some way off them.
 
-    Like the tilts, the shares leave out the channel's own input, so the steps
-    along it keep their sizes about a listed node as everywhere else."""
-    across = [a for a in range(3) if a != channel]
-    held = {tuple(NODES[node][a] for a in across) for node in nodes}
-    shares = {}
-    for u in range(SIZE):
-        for v in range(SIZE):
-            share = 1.0
-            for hu, hv in held:
-                share *= 1 - calm(((u - hu) ** 2 + (v - hv) ** 2) ** 0.5)
-            shares[(u, v)] = share
-    return [shares[tuple(node[a] for a in across)] for node in NODES]
+    The calm is held about each node alone, not along a whole line through it:
+    a tilt held off along a line leaves a ridge or a furrow the length of the
+    cube, where the colours on it keep the model's lean and those beside it do
+    not. About a node the share changes along the channel's own input too, so
+    the steps along it bend a little there; the falls are shaped after the
+    model's lean and counted again after the finished values' tilts."""
+    held = [NODES[node] for node in nodes]
+    shares = []
+    for node in NODES:
+        share = 1.0
+        for place in held:
+            share *= 1 - calm(sum((a - b) ** 2 for a, b in zip(node, place)) ** 0.5)
+        shares.append(share)
+    return shares
 
 
 def toe_share(value):
@@ -116,7 +118,7 @@ def value_share(value, white):
 def unit_fields(look, channel, values):
     """Each axis's unit tilt of the channel as its values take it."""
     listed = {node for node, c in {**look.fixed, **look.chosen()} if c == channel}
-    quiet = quiet_shares({node for node in listed if max(NODES[node]) > min(NODES[node])}, channel)
+    quiet = quiet_shares({node for node in listed if max(NODES[node]) > min(NODES[node])})
     shares = [0.0 if i in listed else q * value_share(v, values[WHITE])
               for i, (v, q) in enumerate(zip(values, quiet))]
     return [[t * s for t, s in zip(tilt, shares)] for tilt in TILTS[channel]]

@@ -132,7 +132,9 @@ def settle_falls(look, column, channel, stated):
     missing = stated - sum(step < 0 for step, _, _ in steps)
     # Falls of a single code are rounding ripples: levelling them takes out no shape, however many.
     ripples = sum(step == -1 for step, _, _ in steps)
-    if not (0 < abs(missing) <= MOST_MOVES or 0 < -missing <= ripples):
+    # A look whose model leans after its falls were shaped may settle a few dozen
+    # falls, each by a few codes.
+    if not (0 < abs(missing) <= look.knob("fall_moves", MOST_MOVES) or 0 < -missing <= ripples):
         return
     if missing > 0:
         # The shallowest rises become the shallowest falls.

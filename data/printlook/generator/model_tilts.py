@@ -4,7 +4,7 @@ The model's channels lean along the axes (see axis_steps.py) as its shift and
 tone curves make them, which the look's mean steps may not bear out. The raw
 model is tilted before the passes that shape a channel's zeros, falls and
 ranks, so that they shape the tilted colours; the listed nodes stay where the
-model put them, since the tilts leave out their lines. Those passes take back
+model put them, since the tilts are held off about them. Those passes take back
 part of a tilt and not always the same part, so the tilts are refitted against
 the finished channels, the effect of the passes learnt from round to round
 (Broyden's update). What rounding and the passes leave over is settled after
@@ -43,7 +43,7 @@ def with_tilts(look, field, anchors, tilts):
         return field
     tilted = []
     for channel, (column, row) in enumerate(zip(field, tilts)):
-        quiet = quiet_shares(tilted_nodes(anchors, channel), channel)
+        quiet = quiet_shares(tilted_nodes(anchors, channel))
         units = TILTS[channel]
         share = toe_share if look.knob("calm_toe_" + CHANNELS[channel], 0) else whole
         tilted.append([v + q * share(v) * sum(k * unit[i] for k, unit in zip(row, units))
@@ -53,7 +53,7 @@ def with_tilts(look, field, anchors, tilts):
 
 def unit_response(anchors, channel):
     """How each unit tilt moves the channel's mean steps before the later passes: [axis][tilt]."""
-    quiet = quiet_shares(tilted_nodes(anchors, channel), channel)
+    quiet = quiet_shares(tilted_nodes(anchors, channel))
     rows = [mean_steps([q * t for q, t in zip(quiet, unit)]) for unit in TILTS[channel]]
     return [[rows[tilt][axis] for tilt in range(3)] for axis in range(3)]
 

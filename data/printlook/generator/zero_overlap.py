@@ -14,8 +14,9 @@ elsewhere.
 from lookfile import CHANNELS, SIZE, index_node
 from remap import smoothstep
 
-# Grid steps over which the press fades out beyond the block.
-FADE = 2
+# Grid steps over which the press fades out beyond the block: a narrower fade
+# leaves the block's edges as visible steps in the colours about it.
+FADE = 8
 
 
 def inside(value, limit):

@@ -1,0 +1,29 @@
+"""Made-up looks for the settling tests: a table from a smooth field, a look file from its lines."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "printlook",
+                                "generator"))
+
+from codes import code_text  # noqa: E402
+from lookfile import SIZE, Look, index_node  # noqa: E402
+
+LEVELS = 65535
+
+
+def texts_of(field):
+    """The table's written values, channel by channel, of field(r, g, b) -> (R, G, B) on codes."""
+    columns = [[], [], []]
+    for i in range(SIZE ** 3):
+        for c, value in enumerate(field(*index_node(i))):
+            columns[c].append(code_text(round(value * LEVELS), LEVELS))
+    return columns
+
+
+def written_look(directory, lines):
+    """The look read back from a description of the given lines after its table and levels."""
+    path = os.path.join(directory, "made_up.look")
+    with open(path, "w") as stream:
+        stream.write("\n".join(["table printLookMadeUp", "levels %d" % LEVELS] + lines) + "\n")
+    return Look(path)
