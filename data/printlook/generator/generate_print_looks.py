@@ -32,6 +32,7 @@ from distinct import settle_distinct  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
+from floor_box import with_floor_box  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
 from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
@@ -76,6 +77,11 @@ def soft_limit(value, low, high, width):
     if value > high - width:
         value = high - width * 2.718281828 ** ((high - width - value) / width)
     return value
+
+
+def eased_value(look, value, channel):
+    low, high = look.bounds.get(channel, (0.0, 1.0))
+    return soft_limit(value, low, high, look.knob("soft_width", 0.01))
 
 
 def finish_channel(look, raw, channel):
@@ -191,6 +197,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
 
 def held_channel(look, values, channel):
     held = with_cross_fall_depth(look, with_fall_depth(look, values, channel), channel)
+    held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
     return with_bend_cap(look, with_step_cap(look, held, channel), channel)
 
