@@ -17,6 +17,17 @@ from remap import restore, split_value
 
 STRIDES = (SIZE * SIZE, SIZE, 1)
 ROUNDS = 6
+
+
+class Refining:
+    """How the shaping refines its aim: rounds, and the power of each correction (1 takes it whole;
+    less damps it, for fields whose count and depth pull each other back and forth)."""
+
+    def __init__(self, rounds=ROUNDS, power=1.0):
+        self.rounds, self.power = rounds, power
+
+
+WHOLE = Refining()
 # How far a shaping may move a stated mean or the steepest step.
 DRIFT = 0.002
 
@@ -95,15 +106,15 @@ def miss(got, wanted, scale):
     return 0.0 if wanted is None else abs(got - wanted) / max(wanted, scale)
 
 
-def shape_channel(column, channel, anchors, finish, stated, limits):
-    """The best of the unshaped channel and a few refined shapings.
+def shape_channel(column, axis, anchors, finish, stated, limits, refining=WHOLE):
+    """The best of the unshaped channel and a few refined shapings of its steps along axis.
 
     A channel whose dips are part of its colour (deep, wide, close to bound
     nodes) cannot be shaped without moving its mean or leaving a steep step or
     a deeper dip at those nodes, where the pulled-back bound node stands out of
     the reshaped field; it stays as it is.
     """
-    lines = own_lines(channel)
+    lines = own_lines(axis)
     ordered = sorted(own_steps(column, lines))
     want_count, want_depth = stated
     count = want_count if want_count is not None else sum(s < 0 for s in ordered)
@@ -121,7 +132,7 @@ def shape_channel(column, channel, anchors, finish, stated, limits):
         return error, got_count, got_depth
 
     best = (score(column)[0], column)
-    for _ in range(ROUNDS):
+    for _ in range(refining.rounds):
         shaped = restore(reshaped(column, lines, step_map_for(ordered, count, depth)), anchors)
         error, got_count, got_depth = score(shaped)
         best = min(best, (error, shaped), key=lambda pair: pair[0])
@@ -129,9 +140,10 @@ def shape_channel(column, channel, anchors, finish, stated, limits):
             break
         if want_count is not None:
             # Rounding loses a share of the shallowest falls; aim past it by that share.
-            count = min(count * want_count / got_count if got_count else count * 2 + 1, len(ordered))
+            aimed = count * (want_count / got_count) ** refining.power if got_count else count * 2 + 1
+            count = min(aimed, len(ordered))
         if want_depth is not None and got_depth > 0:
-            depth *= want_depth / got_depth
+            depth *= (want_depth / got_depth) ** refining.power
     return best[1]
 
 
@@ -144,10 +156,15 @@ def shape_falls(look, channel, column, anchors, finish):
     stated = stated_falls(look, channel)
     if stated == (None, None):
         return column
+    return shape_along(look, channel, channel, column, anchors, finish, stated)
+
+
+def shape_along(look, channel, axis, column, anchors, finish, stated, refining=WHOLE):
+    """One channel's values with its falls along axis brought to stated (count, depth)."""
     # A listed zero only has to end at or below zero.
     own = {node: value for (node, c), value in anchors.items()
            if c == channel and (value > 0 or column[node] > 0)}
     keep_mean = any(kind == "mean" and args == [CHANNELS[channel]] for kind, args, _ in look.targets)
     steps = [value for kind, args, value in look.targets
              if kind == "largest_step" or (kind == "largest_step_along" and args == ["rgb"[channel]])]
-    return shape_channel(column, channel, own, finish, stated, (keep_mean, max(steps, default=0.0)))
+    return shape_channel(column, axis, own, finish, stated, (keep_mean, max(steps, default=0.0)), refining)

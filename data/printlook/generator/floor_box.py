@@ -37,7 +37,9 @@ def with_floor_box(look, values, channel, eased):
     floor = float(look.floor[channel])
     # One code above the floor: the floor value itself belongs to the floor entries alone.
     least = (code_of(look.floor[channel], look.levels) + 1) / look.levels
-    finished = [eased(value) for value in values]
+    # Bound nodes are written as listed, whatever the field holds there.
+    finished = [float(look.fixed[(node, channel)]) if (node, channel) in look.fixed else eased(value)
+                for node, value in enumerate(values)]
     values = list(values)
     for node in mirrored_nodes(look, finished, channel, ranges, least):
         values[node] = least + MIRROR_SHARE * max(floor - finished[node], 0.0)
@@ -53,6 +55,8 @@ def mirrored_nodes(look, values, channel, ranges, least):
     if not stated:
         return outside
     floor = float(look.floor[channel])
-    rim = sorted((node for node in free if inside(node, ranges) and values[node] < floor), key=lambda node: -values[node])
-    surplus = sum(value < floor for value in values) - len(outside) - stated[0]
+    rim = sorted((node for node in free if inside(node, ranges) and values[node] < floor),
+                 key=lambda node: -values[node])
+    bound_under = sum(value < floor for node, value in enumerate(values) if (node, channel) in look.fixed)
+    surplus = bound_under + len(rim) - stated[0]
     return outside + rim[:max(surplus, 0)]

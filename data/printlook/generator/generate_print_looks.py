@@ -24,6 +24,8 @@ from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
+from cross_falls import shape_cross_falls  # noqa: E402
+from cross_settle import settle_cross_falls  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
@@ -177,7 +179,9 @@ def fitted_channel(look, channel, column, bound):
     def finished(values):
         return [float(t) for t in finish_channel(look, fitted(values), channel)]
 
-    return fitted(shape_falls(look, channel, column, bound, finished))
+    # Shaping along the other axes moves the own-axis steps too: the own falls are shaped last.
+    shaped = shape_cross_falls(look, channel, column, bound, finished)
+    return fitted(shape_falls(look, channel, shaped, bound, finished))
 
 
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
@@ -254,8 +258,8 @@ def build(look):
         texts = run_model(look, {**anchors, **corrections}, lifts, tilts)
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
-                   settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs,
-                   settle_largest_step, settle_largest_bend, settle_distinct):
+                   settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
+                   with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct):
         texts = settle(look, texts)
     return texts
 
