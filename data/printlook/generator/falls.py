@@ -19,17 +19,24 @@ STRIDES = (SIZE * SIZE, SIZE, 1)
 ROUNDS = 6
 
 
-class Refining:
-    """How the shaping refines its aim: rounds, and the power of each correction (1 takes it whole;
-    less damps it, for fields whose count and depth pull each other back and forth)."""
+# How far a shaping may move a stated mean or the steepest step.
+DRIFT = 0.002
 
-    def __init__(self, rounds=ROUNDS, power=1.0):
-        self.rounds, self.power = rounds, power
+
+class Refining:
+    """How the shaping refines its aim and keeps each line's ends.
+
+    rounds and power: how often it corrects its aim and how much of each correction it takes
+    (1 the whole; less damps it, for fields whose count and depth pull each other back and forth).
+    from_falls: what a line gains is taken from its falls rather than its rises, for lines that
+    mostly fall. deepening: how much deeper than the unshaped field's deepest a fall may become.
+    """
+
+    def __init__(self, rounds=ROUNDS, power=1.0, from_falls=False, deepening=DRIFT):
+        self.rounds, self.power, self.from_falls, self.deepening = rounds, power, from_falls, deepening
 
 
 WHOLE = Refining()
-# How far a shaping may move a stated mean or the steepest step.
-DRIFT = 0.002
 
 
 def stated_falls(look, channel):
@@ -67,22 +74,24 @@ class StepMap:
         return step
 
 
-def reshaped_line(values, line, step_map):
-    """The line rebuilt from its mapped steps, its rises rescaled so that its far end stays."""
+def reshaped_line(values, line, step_map, from_falls=False):
+    """The line rebuilt from its mapped steps, its rises (or, from_falls, its falls) rescaled so
+    that its far end stays."""
     steps = [values[b] - values[a] for a, b in zip(line, line[1:])]
     mapped = [step_map(s) for s in steps]
-    rises = sum(m for m in mapped if m > 0)
-    scale = 1 - (sum(mapped) - sum(steps)) / rises if rises > 0 else 1.0
+    kind = (lambda m: m < 0) if from_falls else (lambda m: m > 0)
+    taken = sum(m for m in mapped if kind(m))
+    scale = 1 - (sum(mapped) - sum(steps)) / taken if taken else 1.0
     levels = [values[line[0]]]
     for m in mapped:
-        levels.append(levels[-1] + (m * scale if m > 0 else m))
+        levels.append(levels[-1] + (m * scale if kind(m) else m))
     return levels
 
 
-def reshaped(values, lines, step_map):
+def reshaped(values, lines, step_map, from_falls=False):
     column = list(values)
     for line in lines:
-        for node, value in zip(line, reshaped_line(values, line, step_map)):
+        for node, value in zip(line, reshaped_line(values, line, step_map, from_falls)):
             column[node] = value
     return column
 
@@ -122,7 +131,7 @@ def shape_channel(column, axis, anchors, finish, stated, limits, refining=WHOLE)
     keep_mean, stated_steepest = limits
     _, unshaped_depth, steepest, mean = measured(finish(column), lines)
     steepest = max(steepest + DRIFT, stated_steepest)
-    deepest = max(unshaped_depth + DRIFT, want_depth or 0.0)
+    deepest = max(unshaped_depth + refining.deepening, want_depth or 0.0)
 
     def score(values):
         got_count, got_depth, got_steepest, got_mean = measured(finish(values), lines)
@@ -133,7 +142,8 @@ def shape_channel(column, axis, anchors, finish, stated, limits, refining=WHOLE)
 
     best = (score(column)[0], column)
     for _ in range(refining.rounds):
-        shaped = restore(reshaped(column, lines, step_map_for(ordered, count, depth)), anchors)
+        step_map = step_map_for(ordered, count, depth)
+        shaped = restore(reshaped(column, lines, step_map, refining.from_falls), anchors)
         error, got_count, got_depth = score(shaped)
         best = min(best, (error, shaped), key=lambda pair: pair[0])
         if error < 0.005:
