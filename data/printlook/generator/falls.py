@@ -17,8 +17,26 @@ from remap import restore, split_value
 
 STRIDES = (SIZE * SIZE, SIZE, 1)
 ROUNDS = 6
+
+
 # How far a shaping may move a stated mean or the steepest step.
 DRIFT = 0.002
+
+
+class Refining:
+    """How the shaping refines its aim and keeps each line's ends.
+
+    rounds and power: how often it corrects its aim and how much of each correction it takes
+    (1 the whole; less damps it, for fields whose count and depth pull each other back and forth).
+    from_falls: what a line gains is taken from its falls rather than its rises, for lines that
+    mostly fall. deepening: how much deeper than the unshaped field's deepest a fall may become.
+    """
+
+    def __init__(self, rounds=ROUNDS, power=1.0, from_falls=False, deepening=DRIFT):
+        self.rounds, self.power, self.from_falls, self.deepening = rounds, power, from_falls, deepening
+
+
+WHOLE = Refining()
 
 
 def stated_falls(look, channel):
@@ -56,22 +74,24 @@ class StepMap:
         return step
 
 
-def reshaped_line(values, line, step_map):
-    """The line rebuilt from its mapped steps, its rises rescaled so that its far end stays."""
+def reshaped_line(values, line, step_map, from_falls=False):
+    """The line rebuilt from its mapped steps, its rises (or, from_falls, its falls) rescaled so
+    that its far end stays."""
     steps = [values[b] - values[a] for a, b in zip(line, line[1:])]
     mapped = [step_map(s) for s in steps]
-    rises = sum(m for m in mapped if m > 0)
-    scale = 1 - (sum(mapped) - sum(steps)) / rises if rises > 0 else 1.0
+    kind = (lambda m: m < 0) if from_falls else (lambda m: m > 0)
+    taken = sum(m for m in mapped if kind(m))
+    scale = 1 - (sum(mapped) - sum(steps)) / taken if taken else 1.0
     levels = [values[line[0]]]
     for m in mapped:
-        levels.append(levels[-1] + (m * scale if m > 0 else m))
+        levels.append(levels[-1] + (m * scale if kind(m) else m))
     return levels
 
 
-def reshaped(values, lines, step_map):
+def reshaped(values, lines, step_map, from_falls=False):
     column = list(values)
     for line in lines:
-        for node, value in zip(line, reshaped_line(values, line, step_map)):
+        for node, value in zip(line, reshaped_line(values, line, step_map, from_falls)):
             column[node] = value
     return column
 
@@ -95,15 +115,15 @@ def miss(got, wanted, scale):
     return 0.0 if wanted is None else abs(got - wanted) / max(wanted, scale)
 
 
-def shape_channel(column, channel, anchors, finish, stated, limits):
-    """The best of the unshaped channel and a few refined shapings.
+def shape_channel(column, axis, anchors, finish, stated, limits, refining=WHOLE):
+    """The best of the unshaped channel and a few refined shapings of its steps along axis.
 
     A channel whose dips are part of its colour (deep, wide, close to bound
     nodes) cannot be shaped without moving its mean or leaving a steep step or
     a deeper dip at those nodes, where the pulled-back bound node stands out of
     the reshaped field; it stays as it is.
     """
-    lines = own_lines(channel)
+    lines = own_lines(axis)
     ordered = sorted(own_steps(column, lines))
     want_count, want_depth = stated
     count = want_count if want_count is not None else sum(s < 0 for s in ordered)
@@ -111,7 +131,7 @@ def shape_channel(column, channel, anchors, finish, stated, limits):
     keep_mean, stated_steepest = limits
     _, unshaped_depth, steepest, mean = measured(finish(column), lines)
     steepest = max(steepest + DRIFT, stated_steepest)
-    deepest = max(unshaped_depth + DRIFT, want_depth or 0.0)
+    deepest = max(unshaped_depth + refining.deepening, want_depth or 0.0)
 
     def score(values):
         got_count, got_depth, got_steepest, got_mean = measured(finish(values), lines)
@@ -121,17 +141,19 @@ def shape_channel(column, channel, anchors, finish, stated, limits):
         return error, got_count, got_depth
 
     best = (score(column)[0], column)
-    for _ in range(ROUNDS):
-        shaped = restore(reshaped(column, lines, step_map_for(ordered, count, depth)), anchors)
+    for _ in range(refining.rounds):
+        step_map = step_map_for(ordered, count, depth)
+        shaped = restore(reshaped(column, lines, step_map, refining.from_falls), anchors)
         error, got_count, got_depth = score(shaped)
         best = min(best, (error, shaped), key=lambda pair: pair[0])
         if error < 0.005:
             break
         if want_count is not None:
             # Rounding loses a share of the shallowest falls; aim past it by that share.
-            count = min(count * want_count / got_count if got_count else count * 2 + 1, len(ordered))
+            aimed = count * (want_count / got_count) ** refining.power if got_count else count * 2 + 1
+            count = min(aimed, len(ordered))
         if want_depth is not None and got_depth > 0:
-            depth *= want_depth / got_depth
+            depth *= (want_depth / got_depth) ** refining.power
     return best[1]
 
 
@@ -144,10 +166,15 @@ def shape_falls(look, channel, column, anchors, finish):
     stated = stated_falls(look, channel)
     if stated == (None, None):
         return column
+    return shape_along(look, channel, channel, column, anchors, finish, stated)
+
+
+def shape_along(look, channel, axis, column, anchors, finish, stated, refining=WHOLE):
+    """One channel's values with its falls along axis brought to stated (count, depth)."""
     # A listed zero only has to end at or below zero.
     own = {node: value for (node, c), value in anchors.items()
            if c == channel and (value > 0 or column[node] > 0)}
     keep_mean = any(kind == "mean" and args == [CHANNELS[channel]] for kind, args, _ in look.targets)
     steps = [value for kind, args, value in look.targets
              if kind == "largest_step" or (kind == "largest_step_along" and args == ["rgb"[channel]])]
-    return shape_channel(column, channel, own, finish, stated, (keep_mean, max(steps, default=0.0)))
+    return shape_channel(column, axis, own, finish, stated, (keep_mean, max(steps, default=0.0)), refining)

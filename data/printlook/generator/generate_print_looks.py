@@ -24,6 +24,8 @@ from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
+from cross_falls import shape_cross_falls  # noqa: E402
+from cross_settle import settle_cross_falls  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
@@ -32,6 +34,7 @@ from distinct import settle_distinct  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
+from floor_box import with_floor_box  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
 from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
@@ -76,6 +79,11 @@ def soft_limit(value, low, high, width):
     if value > high - width:
         value = high - width * 2.718281828 ** ((high - width - value) / width)
     return value
+
+
+def eased_value(look, value, channel):
+    low, high = look.bounds.get(channel, (0.0, 1.0))
+    return soft_limit(value, low, high, look.knob("soft_width", 0.01))
 
 
 def finish_channel(look, raw, channel):
@@ -171,7 +179,9 @@ def fitted_channel(look, channel, column, bound):
     def finished(values):
         return [float(t) for t in finish_channel(look, fitted(values), channel)]
 
-    return fitted(shape_falls(look, channel, column, bound, finished))
+    # Shaping along the other axes moves the own-axis steps too: the own falls are shaped last.
+    shaped = shape_cross_falls(look, channel, column, bound, finished)
+    return fitted(shape_falls(look, channel, shaped, bound, finished))
 
 
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
@@ -191,6 +201,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
 
 def held_channel(look, values, channel):
     held = with_cross_fall_depth(look, with_fall_depth(look, values, channel), channel)
+    held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
     return with_bend_cap(look, with_step_cap(look, held, channel), channel)
 
@@ -247,8 +258,8 @@ def build(look):
         texts = run_model(look, {**anchors, **corrections}, lifts, tilts)
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
-                   settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs,
-                   settle_largest_step, settle_largest_bend, settle_distinct):
+                   settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
+                   with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct):
         texts = settle(look, texts)
     return texts
 

@@ -17,6 +17,8 @@ A description is a list of statements, one per line ('#' starts a comment):
   dent C k0 k1 u0 u1 v0 v1        channel C falls along its own axis only from nodes k0..k1-1
                                   of it, with the two other inputs in u0..u1 and v0..v1
                                   (toe_dent.py)
+  under C r0 r1 g0 g1 b0 b1       channel C lies below its floor value only with r, g and b in
+                                  these ranges (floor_box.py)
   bound C lo hi                   every value of channel C lies in [lo, hi]
   positive C v                    a non-zero value of channel C is at least v
   model KEY VALUE                 a knob of the look model
@@ -63,6 +65,7 @@ class Look:
         self.jumps = []
         self.dips = []
         self.dents = []
+        self.under_boxes = []
         self.bounds = {}
         self.positive = {}
         self.model = {}
@@ -134,6 +137,10 @@ class Look:
     def _read_dent(self, args, line):
         numbers = [int(a) for a in args[1:7]]
         self.dents.append((args[0], numbers[0], numbers[1], ((numbers[2], numbers[3]), (numbers[4], numbers[5]))))
+
+    def _read_under(self, args, line):
+        numbers = [int(a) for a in args[1:7]]
+        self.under_boxes.append((args[0], tuple(zip(numbers[0::2], numbers[1::2]))))
 
     def _read_bound(self, args, line):
         self.bounds[CHANNELS.index(args[0])] = (float(args[1]), float(args[2]))

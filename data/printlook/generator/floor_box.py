@@ -1,0 +1,62 @@
+"""A channel below its black level only inside a stated box.
+
+A look may state that a channel sinks under its floor value only where each
+input lies in a given range: the toe's dip belongs to those colours alone. The
+model's dip reaches a little wider, so outside the box a value under the floor
+is mirrored just above it, scaled down to a shallow swell: the neighbouring
+values keep their order among themselves (no flat shelf at the floor). Inside
+the box the deepest values keep the model's dip, as many as the look states;
+the shallowest, at the dip's rim, are mirrored the same way.
+"""
+
+from codes import code_of
+from lookfile import CHANNELS, index_node
+
+# A mirrored value rises above the floor by this share of its depth under it: a swell far
+# shallower than the dip, yet wide enough that the values stay apart on codes.
+MIRROR_SHARE = 0.1
+
+
+def stated_box(look, channel):
+    for name, ranges in look.under_boxes:
+        if CHANNELS.index(name) == channel:
+            return ranges
+    return None
+
+
+def inside(node, ranges):
+    return all(lo <= k <= hi for k, (lo, hi) in zip(index_node(node), ranges))
+
+
+def with_floor_box(look, values, channel, eased):
+    """values under the floor mirrored above it outside the channel's stated box; eased(value) is
+    what finishing makes of a value, which decides on which side of the floor it ends."""
+    ranges = stated_box(look, channel)
+    if ranges is None or look.floor is None:
+        return values
+    floor = float(look.floor[channel])
+    # One code above the floor: the floor value itself belongs to the floor entries alone.
+    least = (code_of(look.floor[channel], look.levels) + 1) / look.levels
+    # Bound nodes are written as listed, whatever the field holds there.
+    finished = [float(look.fixed[(node, channel)]) if (node, channel) in look.fixed else eased(value)
+                for node, value in enumerate(values)]
+    values = list(values)
+    for node in mirrored_nodes(look, finished, channel, ranges, least):
+        values[node] = least + MIRROR_SHARE * max(floor - finished[node], 0.0)
+    return values
+
+
+def mirrored_nodes(look, values, channel, ranges, least):
+    """Free nodes under the floor outside the box, and the shallowest inside it past the stated
+    count of values below the floor (the bound ones count and stay)."""
+    free = [node for node, value in enumerate(values) if value < least and (node, channel) not in look.fixed]
+    outside = [node for node in free if not inside(node, ranges)]
+    stated = [int(v) for kind, args, v in look.targets if kind == "below_floor" and args == [CHANNELS[channel]]]
+    if not stated:
+        return outside
+    floor = float(look.floor[channel])
+    rim = sorted((node for node in free if inside(node, ranges) and values[node] < floor),
+                 key=lambda node: -values[node])
+    bound_under = sum(value < floor for node, value in enumerate(values) if (node, channel) in look.fixed)
+    surplus = bound_under + len(rim) - stated[0]
+    return outside + rim[:max(surplus, 0)]
