@@ -39,6 +39,7 @@ from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
 from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
+from mean_codes import settle_mean_codes  # noqa: E402
 from order_settle import settle_order_kept, settle_order_kept_late  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
@@ -248,7 +249,8 @@ def build(look):
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles, with_blue_runs,
-                   settle_largest_step, settle_largest_bend, settle_distinct, settle_order_kept_late, settle_distinct):
+                   settle_largest_step, settle_largest_bend, settle_distinct, settle_order_kept_late,
+                   settle_mean_codes, settle_distinct):
         texts = settle(look, texts)
     return texts
 
