@@ -57,7 +57,8 @@ def raised_beyond(values, near, far, height, width):
 
 
 def with_edge_steps(look, values, channel):
-    """values with the channel's stated jumps built in; the near node must be a chosen value."""
+    """values with the channel's stated jumps built in, from the near node's chosen value or, where
+    the look states only the step, from the value the field has there."""
     width = look.knob("edge_width", 0)
     if not width:
         return values
@@ -65,6 +66,6 @@ def with_edge_steps(look, values, channel):
     for near, far, name, step in look.jumps:
         if CHANNELS.index(name) != channel:
             continue
-        start = float(chosen[(node_index(*near), channel)])
+        start = float(chosen.get((node_index(*near), channel), values[node_index(*near)]))
         values = raised_beyond(values, near, far, start + step, width)
     return values

@@ -24,11 +24,11 @@ from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
-from cross_falls import shape_cross_falls  # noqa: E402
-from cross_settle import settle_cross_falls  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
+from cross_falls import shape_cross_falls  # noqa: E402
+from cross_settle import settle_cross_falls  # noqa: E402
 from dips import with_dip  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
@@ -40,9 +40,10 @@ from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
+from mean_codes import settle_mean_codes  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
 from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
-from order_settle import settle_order_kept  # noqa: E402
+from order_settle import settle_order_kept, settle_order_kept_late  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
@@ -259,7 +260,8 @@ def build(look):
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
-                   with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct):
+                   with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct, settle_order_kept_late,
+                   settle_mean_codes, settle_distinct):
         texts = settle(look, texts)
     return texts
 

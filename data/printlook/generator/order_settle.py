@@ -5,7 +5,9 @@ keeps the order of their channels close to the stated one, but the later passes
 and the rounding move it by a few dozen colours. Those are settled where two
 output channels lie a few codes apart: the least move of one free value that
 ties them (the order is lost) or swaps them into the input's order (it is kept),
-nearest first.
+nearest first. A look may settle the share once more after the passes that
+shape counts, steps and distinct values, with moves that keep each value on its
+side of its neighbours along every axis so that no fall or equal step appears.
 """
 
 import math
@@ -13,6 +15,7 @@ import math
 from codes import code_of, code_text
 from counts import LONGEST_MOVE, free_nodes, inside_bounds
 from hue import NODES, order_of
+from move_guard import STRIDES, on_line_end, same_side
 
 
 def kept_range(stated, precision, total):
@@ -43,10 +46,33 @@ def keeping_moves(codes, node_index, movable, wanted):
                 yield abs(code - triple[channel]), channel, code
 
 
+def keeps_axis_neighbours(column, i, code):
+    """Whether a value of node i moved to code stays on its side of each neighbour along every axis."""
+    for stride in STRIDES:
+        end = on_line_end(i, stride)
+        neighbours = ([i - stride] if end != -1 else []) + ([i + stride] if end != 1 else [])
+        if not all(same_side(column[i], code, column[j]) for j in neighbours):
+            return False
+    return True
+
+
 def settle_order_kept(look, texts):
+    if not look.knob("settle_order_kept", 0):
+        return [list(column) for column in texts]
+    return settled_order_kept(look, texts, lambda codes, channel, i, code: True)
+
+
+def settle_order_kept_late(look, texts):
+    if not look.knob("settle_order_kept_late", 0):
+        return [list(column) for column in texts]
+    return settled_order_kept(look, texts, lambda codes, channel, i, code:
+                              keeps_axis_neighbours(codes[channel], i, code))
+
+
+def settled_order_kept(look, texts, allowed):
     texts = [list(column) for column in texts]
     stated = [(args, value) for kind, args, value in look.targets if kind == "order_kept"]
-    if not stated or not look.knob("settle_order_kept", 0):
+    if not stated:
         return texts
     codes = [[code_of(t, look.levels) for t in column] for column in texts]
     free = [set(free_nodes(look, c)) for c in range(3)]
@@ -69,7 +95,9 @@ def settle_order_kept(look, texts):
     for cost, channel, code, i in sorted(candidates):
         if len(moved) == missing:
             break
-        if cost <= LONGEST_MOVE and i not in moved and inside_bounds(look, channel, code):
+        if cost <= LONGEST_MOVE and i not in moved and inside_bounds(look, channel, code) and \
+                allowed(codes, channel, i, code):
             texts[channel][i] = code_text(code, look.levels)
+            codes[channel][i] = code
             moved.add(i)
     return texts

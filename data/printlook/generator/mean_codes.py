@@ -1,0 +1,56 @@
+"""A channel's stated mean settled on codes, after the passes that move single values.
+
+The mean is reached on the model's values (rank_means.py), but the passes that
+settle counts, orders and distinct values afterwards each move a few values by
+a few codes, and a mean stated to six decimals has room for only a few hundred
+codes in all. What they leave over is taken up by moves of one code each, spread
+over the cube, each passing the move guard: no other measured property changes.
+Switched on by `model settle_mean_codes 1`.
+"""
+
+from codes import code_of, code_text
+from counts import free_nodes, inside_bounds
+from lookfile import CHANNELS, SIZE
+from move_guard import MoveGuard
+
+# A step through the nodes that visits each once and spreads the moves over the
+# cube instead of gathering them in its first lines; prime, so it shares no
+# factor with the node count.
+SCATTER = 7919
+
+
+def codes_to_stated(look, column, stated):
+    """The signed count of one-code moves that brings the column's mean to the stated one."""
+    return round((stated - sum(column) / len(column)) * len(column) * look.levels)
+
+
+def settled_mean(look, texts, channel, stated):
+    guard = MoveGuard(look, texts)
+    # The moves are meant to change this channel's mean, so its own row is not held.
+    kept = [(row, value) for row, value in zip(guard.rows, guard.row_values)
+            if not (row.channel == channel and row.stated == stated and row.weight(0, channel) == 1.0 / SIZE ** 3)]
+    guard.rows, guard.row_values = [row for row, _ in kept], [value for _, value in kept]
+    needed = codes_to_stated(look, guard.values[channel], stated)
+    direction = 1 if needed > 0 else -1
+    free = set(free_nodes(look, channel))
+    count = SIZE ** 3
+    for i in ((k * SCATTER) % count for k in range(count)):
+        if needed == 0:
+            break
+        code = code_of(texts[channel][i], look.levels) + direction
+        text = code_text(code, look.levels)
+        if i in free and inside_bounds(look, channel, code) and guard.allows(i, channel, float(text)):
+            guard.moved(i, channel, float(text))
+            texts[channel][i] = text
+            needed -= direction
+    return texts
+
+
+def settle_mean_codes(look, texts):
+    texts = [list(column) for column in texts]
+    if not look.knob("settle_mean_codes", 0):
+        return texts
+    for kind, args, stated in look.targets:
+        if kind == "mean":
+            texts = settled_mean(look, texts, CHANNELS.index(args[0]), stated)
+    return texts
