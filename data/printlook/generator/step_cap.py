@@ -12,7 +12,7 @@ steps a code off; those are settled on codes at the end.
 from codes import code_near, code_text
 from counts import DEPTH_REACH, free_nodes, neighbours
 from falls import STRIDES
-from lookfile import SIZE
+from lookfile import SIZE, index_node
 
 ROUNDS = 4
 # The largest steps tried for one that can take the stated size exactly.
@@ -77,10 +77,22 @@ def node_fits(column, node, value, limits):
     return all(abs(float(column[n]) - value) <= limits.get(abs(n - node), float("inf")) for n in neighbours(node))
 
 
+def keeps_own_directions(column, node, channel, value):
+    """Whether the steps into and out of a node along its channel's own axis keep their direction."""
+    stride = STRIDES[channel]
+    position = index_node(node)[channel]
+    ends = [n for n, inside in ((node - stride, position > 0), (node + stride, position < SIZE - 1)) if inside]
+    old = float(column[node])
+    return all((float(column[n]) > old) == (float(column[n]) > value) and
+               (float(column[n]) < old) == (float(column[n]) < value) for n in ends)
+
+
 def moved_to_step(look, column, channel, pair, cap, precision, exact, limits):
     """Moves the free end of a step so that the step is at most the cap, or the cap itself (within
     precision) when exact, the nearest code first; whether it could."""
     free = set(free_nodes(look, channel))
+    # Caps per axis come with counts of falls along each channel's own axis, settled before.
+    per_axis = bool(look.knob("cap_steps_along", 0))
     for node, other in (pair, pair[::-1]):
         if node not in free:
             continue
@@ -90,7 +102,8 @@ def moved_to_step(look, column, channel, pair, cap, precision, exact, limits):
         def fits(code, value):
             size = abs(value - anchor)
             return (abs(size - cap) <= precision if exact else size <= cap + precision) \
-                and node_fits(column, node, value, limits)
+                and node_fits(column, node, value, limits) \
+                and (not per_axis or keeps_own_directions(column, node, channel, value))
 
         code = code_near(anchor + direction * cap, look.levels, DEPTH_REACH, fits)
         if code is not None:
