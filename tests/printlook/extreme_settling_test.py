@@ -38,6 +38,7 @@ def look_with(directory, texts, knob, target):
 #  how far past the field's own value it is asked, in units of that value)
 CASES = [
     (settle_largest_step, "cap_steps", "largest_step", (), "%.6f", 3 * CODE),
+    (settle_largest_step, "cap_steps_along", "largest_step_along", ("r",), "%.6f", 3 * CODE),
     (settle_largest_bend, "cap_bends", "max_second_diff", (), "%.6f", 3 * CODE),
     (settle_below_floor, "settle_below_floor", "below_floor", ("R",), "%d", 1),
     (settle_order_kept, "settle_order_kept", "order_kept", (), "%.2f", 0.1),

@@ -131,7 +131,8 @@ def settle_falls(look, column, channel, stated):
     steps = own_steps(codes, channel)
     missing = stated - sum(step < 0 for step, _, _ in steps)
     # Falls of a single code are rounding ripples: levelling them takes out no shape, however many.
-    ripples = sum(step == -1 for step, _, _ in steps)
+    # A look whose field ripples by a few codes may count those falls so too (`model ripple_codes`).
+    ripples = sum(-look.knob("ripple_codes", 1) <= step < 0 for step, _, _ in steps)
     # A look whose model leans after its falls were shaped may settle a few dozen
     # falls, each by a few codes.
     if not (0 < abs(missing) <= look.knob("fall_moves", MOST_MOVES) or 0 < -missing <= ripples):

@@ -9,6 +9,12 @@ along the step's own axis the shoulder stays level, so raising a line to it
 adds no fall, and it keeps rising gently there, so that a raised line has no
 level run. A smooth maximum joins the shoulder to the field, and the near
 side keeps its values, so the jump stays where the look puts it.
+
+A jump out of a plateau well above zero is not a shoulder of its own height:
+there the far side is lifted by what the field lacks at the far node, fading
+across the edge and dying away along the axis while the field climbs on, so
+the lines beside the jumping one follow it without a cliff of their own
+(`model edge_lift REACH`, the nodes along the axis the lift takes to fade).
 """
 
 from lookfile import CHANNELS, SIZE, index_node, node_index
@@ -56,16 +62,49 @@ def raised_beyond(values, near, far, height, width):
     return raised
 
 
+def lift_share(along, reach):
+    """Share of the lift left a number of nodes past the jump along its axis: level at the jump,
+    so the line goes on from it as the field did, and fading fastest where the field climbs."""
+    t = along / reach
+    return 1 - t * t * (3 - 2 * t) if t < 1 else 0.0
+
+
+def lifted_beyond(values, near, far, height, channel, width, reach):
+    """values with the far side of the edge lifted so that far reaches the given height.
+
+    Across the channel's own axis the lift fades as it does along the jump, level at
+    first and over its whole reach, so the field's own climb takes it up: the channel
+    gains no falls along its own axis there."""
+    axis = jump_axis(near, far)
+    lift = height - values[node_index(*far)]
+    lifted = list(values)
+    for i in range(SIZE ** 3):
+        node = index_node(i)
+        if node[axis] < far[axis]:
+            continue
+        across2 = sum((node[a] - far[a]) ** 2 for a in range(3) if a not in (axis, channel))
+        share = shoulder_share(across2, width) * lift_share(node[axis] - far[axis], reach)
+        if channel != axis:
+            share *= lift_share(abs(node[channel] - far[channel]), reach)
+        lifted[i] = values[i] + lift * share
+    lifted[node_index(*far)] = height
+    return lifted
+
+
 def with_edge_steps(look, values, channel):
     """values with the channel's stated jumps built in, from the near node's chosen value or, where
     the look states only the step, from the value the field has there."""
     width = look.knob("edge_width", 0)
     if not width:
         return values
+    reach = look.knob("edge_lift", 0)
     chosen = look.chosen()
     for near, far, name, step in look.jumps:
         if CHANNELS.index(name) != channel:
             continue
         start = float(chosen.get((node_index(*near), channel), values[node_index(*near)]))
-        values = raised_beyond(values, near, far, start + step, width)
+        if reach:
+            values = lifted_beyond(values, near, far, start + step, channel, width, reach)
+        else:
+            values = raised_beyond(values, near, far, start + step, width)
     return values

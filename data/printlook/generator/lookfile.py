@@ -173,7 +173,17 @@ class Look:
 
     def chosen(self):
         """The values the look chooses where it states only the value: its pins and local values."""
-        return {**self.pins, **self.local_values}
+        chosen = {**self.pins, **self.local_values}
+        return {**chosen, **self._lifted_jump_ends(chosen)} if self.knob("edge_lift", 0) else chosen
+
+    def _lifted_jump_ends(self, chosen):
+        """The far nodes of lifted jumps: as chosen as their near nodes, so no settling blunts a jump."""
+        ends = {}
+        for near, far, name, step in self.jumps:
+            start = chosen.get((node_index(*near), CHANNELS.index(name)))
+            if start is not None:
+                ends[(node_index(*far), CHANNELS.index(name))] = "%.6f" % (float(start) + step)
+        return ends
 
     def knob(self, key, default):
         return self.model.get(key, default)

@@ -12,7 +12,7 @@ steps a code off; those are settled on codes at the end.
 from codes import code_near, code_text
 from counts import DEPTH_REACH, free_nodes, neighbours
 from falls import STRIDES
-from lookfile import SIZE
+from lookfile import SIZE, index_node
 
 ROUNDS = 4
 # The largest steps tried for one that can take the stated size exactly.
@@ -28,38 +28,71 @@ def axis_lines(stride):
 LINES = [axis_lines(stride) for stride in STRIDES]
 
 
-def capped_line(values, line, fixed, cap):
+def capped_line(values, line, fixed, cap, lowered):
     for before, node in reversed(list(zip(line, line[1:]))):
         if before not in fixed:
             values[before] = max(values[before], values[node] - cap)
     for before, node in zip(line, line[1:]):
         if node not in fixed:
             values[node] = max(values[node], values[before] - cap)
+            if lowered:
+                # A rise out of a bound node cannot start earlier: the line beyond comes down.
+                values[node] = min(values[node], values[before] + cap)
+
+
+def stated_caps(look):
+    """(lines, cap, precision) for each stated largest step: one over every axis (`model cap_steps`),
+    or one per axis (`model cap_steps_along`), lines beyond bound rises then coming down too."""
+    if look.knob("cap_steps", 0):
+        caps = [value for kind, args, value in look.targets if kind == "largest_step" and not args]
+        if caps:
+            return [([line for lines in LINES for line in lines], caps[0], look.precisions[("largest_step", ())])]
+    if look.knob("cap_steps_along", 0):
+        return [(LINES["rgb".index(args[0])], value, look.precisions[(kind, tuple(args))])
+                for kind, args, value in look.targets if kind == "largest_step_along"]
+    return []
 
 
 def with_step_cap(look, values, channel):
     """values with no free step along any axis larger than the look's largest step."""
-    caps = [value for kind, args, value in look.targets if kind == "largest_step" and not args]
-    if not caps or not look.knob("cap_steps", 0):
+    caps = stated_caps(look)
+    if not caps:
         return values
     values = list(values)
     fixed = {i for (i, c) in look.fixed if c == channel}
+    lowered = bool(look.knob("cap_steps_along", 0))
+    # Per axis, a code inside the cap, so that rounding leaves no step past it: the
+    # nodes of such a step may be held along another axis, where settling cannot move them.
+    margin = 1.0 / look.levels if lowered else 0.0
     for _ in range(ROUNDS):
-        for lines in LINES:
+        for lines, cap, _ in caps:
             for line in lines:
-                capped_line(values, line, fixed, caps[0])
+                capped_line(values, line, fixed, cap - margin, lowered)
     return values
 
 
-def node_fits(column, node, value, cap, precision):
-    """Whether a node may take value with none of its steps to its neighbours past the cap."""
-    return all(abs(float(column[n]) - value) <= cap + precision for n in neighbours(node))
+def node_fits(column, node, value, limits):
+    """Whether a node may take value with none of its steps to its neighbours past their axis's
+    limit (a stride with no limit stated is free)."""
+    return all(abs(float(column[n]) - value) <= limits.get(abs(n - node), float("inf")) for n in neighbours(node))
 
 
-def moved_to_step(look, column, channel, pair, cap, precision, exact):
+def keeps_own_directions(column, node, channel, value):
+    """Whether the steps into and out of a node along its channel's own axis keep their direction."""
+    stride = STRIDES[channel]
+    position = index_node(node)[channel]
+    ends = [n for n, inside in ((node - stride, position > 0), (node + stride, position < SIZE - 1)) if inside]
+    old = float(column[node])
+    return all((float(column[n]) > old) == (float(column[n]) > value) and
+               (float(column[n]) < old) == (float(column[n]) < value) for n in ends)
+
+
+def moved_to_step(look, column, channel, pair, cap, precision, exact, limits):
     """Moves the free end of a step so that the step is at most the cap, or the cap itself (within
     precision) when exact, the nearest code first; whether it could."""
     free = set(free_nodes(look, channel))
+    # Caps per axis come with counts of falls along each channel's own axis, settled before.
+    per_axis = bool(look.knob("cap_steps_along", 0))
     for node, other in (pair, pair[::-1]):
         if node not in free:
             continue
@@ -69,7 +102,8 @@ def moved_to_step(look, column, channel, pair, cap, precision, exact):
         def fits(code, value):
             size = abs(value - anchor)
             return (abs(size - cap) <= precision if exact else size <= cap + precision) \
-                and node_fits(column, node, value, cap, precision)
+                and node_fits(column, node, value, limits) \
+                and (not per_axis or keeps_own_directions(column, node, channel, value))
 
         code = code_near(anchor + direction * cap, look.levels, DEPTH_REACH, fits)
         if code is not None:
@@ -78,28 +112,35 @@ def moved_to_step(look, column, channel, pair, cap, precision, exact):
     return False
 
 
-def steps_of(column):
+def steps_of(column, lines):
     return [(abs(float(column[j]) - float(column[i])), (i, j))
-            for lines in LINES for line in lines for i, j in zip(line, line[1:])]
+            for line in lines for i, j in zip(line, line[1:])]
 
 
 def settle_largest_step(look, texts):
     """texts with the largest step between neighbours at the stated size, where rounding to codes
     leaves a few steps a code past it or none quite at it."""
     texts = [list(column) for column in texts]
-    caps = [value for kind, args, value in look.targets if kind == "largest_step" and not args]
-    if not caps or not look.knob("cap_steps", 0):
-        return texts
-    cap, precision = caps[0], look.precisions[("largest_step", ())]
+    caps = stated_caps(look)
+    limits = {stride: cap + precision for lines, cap, precision in caps for stride in line_strides(lines)}
+    for lines, cap, precision in caps:
+        settle_cap(look, texts, lines, cap, precision, limits)
+    return texts
+
+
+def line_strides(lines):
+    return {line[1] - line[0] for line in lines}
+
+
+def settle_cap(look, texts, lines, cap, precision, limits):
     for channel, column in enumerate(texts):
-        for size, pair in steps_of(column):
+        for size, pair in steps_of(column, lines):
             if size > cap + precision:
-                moved_to_step(look, column, channel, pair, cap, precision, False)
-    largest = sorted(((size, channel, pair) for channel, column in enumerate(texts) for size, pair in steps_of(column)),
-                     reverse=True)
+                moved_to_step(look, column, channel, pair, cap, precision, False, limits)
+    largest = sorted(((size, channel, pair) for channel, column in enumerate(texts)
+                      for size, pair in steps_of(column, lines)), reverse=True)
     if largest[0][0] < cap - precision:
         # Only some codes give the stated size exactly: the largest steps are tried in turn.
         for _, channel, pair in largest[:EXACT_TRIES]:
-            if moved_to_step(look, texts[channel], channel, pair, cap, precision, True):
+            if moved_to_step(look, texts[channel], channel, pair, cap, precision, True, limits):
                 break
-    return texts
