@@ -61,7 +61,7 @@ from zero_overlap import with_zero_overlap  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 COUNT = SIZE ** 3
-# Looks built at once; each takes a core for about fifteen seconds.
+# Looks built at once; each takes a core for fifteen seconds to a minute.
 JOBS = 4
 # Means are stated to six decimals.
 MEAN_PRECISION = 5e-7
