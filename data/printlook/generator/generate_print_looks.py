@@ -24,6 +24,7 @@ from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
+from chroma_pull import pull_chroma, with_gain_count  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
@@ -185,10 +186,11 @@ def fitted_channel(look, channel, column, bound):
     return fitted(shape_falls(look, channel, shaped, bound, finished))
 
 
-def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS):
+def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     bound = {**channel_pins(look), **anchors}
     raw = with_zero_overlap(look, run_raw(look, anchors, lifts))
     raw = cap_chroma(look, with_tilts(look, raw, bound, tilts), bound)
+    raw = pull_chroma(raw, bound, pull)
     raw = with_own_rise(look, keep_overall_order(look, raw, bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     # Turning hues moves values between channels and so undoes some of the shaped
@@ -254,9 +256,17 @@ def build(look):
     texts, tilts = fit_tilts(look, texts, bound, lambda tilts: run_model(look, anchors, lifts, tilts))
     corrections = off_node_corrections(look, texts)
     if corrections:
-        # A second pass bends the field smoothly through the corrected corners
-        # instead of leaving a spike at them.
-        texts = run_model(look, {**anchors, **corrections}, lifts, tilts)
+        anchors = {**anchors, **corrections}
+    # The corrected corners take a second pass that bends the field smoothly
+    # through them instead of leaving a spike; the chroma pull rides on it.
+    if corrections or look.knob("pull_chroma_gain", 0):
+        texts = with_gain_count(look, lambda pull: settled(look, run_model(look, anchors, lifts, tilts, pull)))
+    else:
+        texts = settled(look, texts)
+    return texts
+
+
+def settled(look, texts):
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
