@@ -5,17 +5,16 @@ the look's gain count; easing only those towards their mean (hue and lightness
 stay) moves the count without touching strongly or weakly saturated colours.
 The weight of a colour rises smoothly from nothing at a ratio just under one to
 full a little above it, so no crease forms where the pull starts. Its strength
-is found by bisection against the stated count on the finished table.
+is the look's `pull_chroma_gain`, chosen so that the finished table holds the
+stated count (the report shows whether it does); the count falls unevenly as
+the strength rises, so it is found once by bisection rather than at every build.
 """
 
 from lookfile import SIZE, index_node
-from metrics import Measures
 from remap import restore
 
 RATIO_START = 0.98
 RATIO_FULL = 1.05
-LARGEST_STRENGTH = 0.05
-BISECTION_STEPS = 10
 
 
 def _weight(ratio):
@@ -46,36 +45,3 @@ def pull_chroma(field, anchors, strength):
             pulled[channel][i] = centre + (value - centre) * scale
     return [restore(column, {node: value for (node, c), value in anchors.items() if c == channel})
             for channel, column in enumerate(pulled)]
-
-
-def stated_gain_count(look):
-    counts = [value for kind, _, value in look.targets if kind == "chroma_gain_count"]
-    return int(counts[0]) if counts else None
-
-
-def with_gain_count(look, build_with):
-    """The table built with the pull strength whose gain count is the stated one.
-
-    build_with(strength) builds the finished table; more strength never gains
-    chroma, so the count falls as strength rises and bisection closes on it.
-    """
-    stated = stated_gain_count(look)
-    texts = build_with(0.0)
-    if stated is None or not look.knob("pull_chroma_gain", 0):
-        return texts
-    low, high = 0.0, LARGEST_STRENGTH
-    best = texts, abs(_gain_count(look, texts) - stated)
-    for _ in range(BISECTION_STEPS):
-        middle = (low + high) / 2
-        candidate = build_with(middle)
-        count = _gain_count(look, candidate)
-        if abs(count - stated) < best[1]:
-            best = candidate, abs(count - stated)
-        if count == stated:
-            break
-        low, high = (middle, high) if count > stated else (low, middle)
-    return best[0]
-
-
-def _gain_count(look, texts):
-    return Measures(texts, look.levels).m_chroma_gain_count()

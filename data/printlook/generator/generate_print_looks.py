@@ -24,7 +24,7 @@ from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
-from chroma_pull import pull_chroma, with_gain_count  # noqa: E402
+from chroma_pull import pull_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
@@ -259,11 +259,10 @@ def build(look):
         anchors = {**anchors, **corrections}
     # The corrected corners take a second pass that bends the field smoothly
     # through them instead of leaving a spike; the chroma pull rides on it.
-    if corrections or look.knob("pull_chroma_gain", 0):
-        texts = with_gain_count(look, lambda pull: settled(look, run_model(look, anchors, lifts, tilts, pull)))
-    else:
-        texts = settled(look, texts)
-    return texts
+    pull = look.knob("pull_chroma_gain", 0.0)
+    if corrections or pull:
+        texts = run_model(look, anchors, lifts, tilts, pull)
+    return settled(look, texts)
 
 
 def settled(look, texts):
