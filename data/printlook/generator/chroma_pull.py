@@ -11,19 +11,14 @@ the strength rises, so it is found once by bisection rather than at every build.
 """
 
 from lookfile import SIZE, index_node
-from remap import restore
+from remap import restore, smoothstep
 
 RATIO_START = 0.98
 RATIO_FULL = 1.05
 
 
 def _weight(ratio):
-    if ratio <= RATIO_START:
-        return 0.0
-    if ratio >= RATIO_FULL:
-        return 1.0
-    t = (ratio - RATIO_START) / (RATIO_FULL - RATIO_START)
-    return t * t * (3 - 2 * t)
+    return smoothstep((ratio - RATIO_START) / (RATIO_FULL - RATIO_START))
 
 
 def _input_chroma(node):

@@ -18,6 +18,7 @@ the lines beside the jumping one follow it without a cliff of their own
 """
 
 from lookfile import CHANNELS, SIZE, index_node, node_index
+from remap import smoothstep
 
 # How softly the shoulder joins the field: the width of the smooth maximum.
 JOIN = 0.01
@@ -65,8 +66,7 @@ def raised_beyond(values, near, far, height, width):
 def lift_share(along, reach):
     """Share of the lift left a number of nodes past the jump along its axis: level at the jump,
     so the line goes on from it as the field did, and fading fastest where the field climbs."""
-    t = along / reach
-    return 1 - t * t * (3 - 2 * t) if t < 1 else 0.0
+    return 1 - smoothstep(along / reach)
 
 
 def lifted_beyond(values, near, far, height, channel, width, reach):

@@ -14,6 +14,7 @@ cube's corners never move.
 
 import math
 
+from counts import sign
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from lookup import lookup_corners
 
@@ -23,10 +24,6 @@ WHITE = SIZE ** 3 - 1
 # A row of averages must stay written the same even if the sums here and in
 # the report round a little differently.
 ROW_MARGIN = 1e-9
-
-
-def sign(x):
-    return (x > 0) - (x < 0)
 
 
 def same_side(old, new, line):
