@@ -4,17 +4,18 @@ At either end of its exposure range a layer stops answering: in the toe of the
 red layer a little more red exposure leaves the print as it was (the black
 floor itself is level over the first four red planes), and past its shoulder
 a little more leaves it saturated. Where the model's column along r over the
-lowest planes, or the highest, already moves by only a few hundred codes, the
-print is taken not to answer there at all: the column holds one triple, the
-middle of the values it replaces (or the listed triple, where the column
-passes through a bound node), so that it keeps the level of its neighbours.
+lowest planes, or the highest, already moves by no more than a couple of
+hundred codes, the print is taken not to answer there at all: the column holds
+one triple, the mean of the codes it replaces (or the listed triple, where the
+column passes through a bound node), so that it keeps the level of its
+neighbours.
 
 Each such column repeats its triple once for every plane past its first, so
 the level columns set how many distinct triples the table holds. In the toe a
 column is level as far up the red axis as it stays within a spread; that
 spread is bisected to the look's distinct triples count. The shoulder levels
 the look's stated number of columns, those that move least over the top two
-planes. Levelling steps along r takes their falls with it; the stated counts
+planes. A level column loses the falls of its steps along r; the stated counts
 are settled again afterwards, every level column and blue run held.
 """
 
@@ -26,7 +27,7 @@ from counts import settle_counts
 from lookfile import SIZE, node_index
 from move_guard import held_nodes
 
-# Planes past the last one of the shoulder's columns.
+# The shoulder's columns reach over the top two planes.
 SHOULDER_PLANES = 2
 # Steps between neighbours that touch a node.
 STEPS_PER_NODE = 6
@@ -157,10 +158,10 @@ def settled_beside_levels(look, texts, stretches):
 
 def with_red_levels(look, texts):
     """texts with level columns in the red toe and shoulder as the look asks, its counts settled again."""
-    wanted = next((int(value) for kind, _, value in look.targets if kind == "distinct_triples"), None)
-    if not look.knob("red_toe_planes", 0) or wanted is None:
-        return texts
     shoulder = shoulder_stretches(look, texts)
     texts = levelled(texts, shoulder)
-    toe = toe_stretches(look, texts, wanted)
+    wanted = next((int(value) for kind, _, value in look.targets if kind == "distinct_triples"), None)
+    toe = toe_stretches(look, texts, wanted) if look.knob("red_toe_planes", 0) and wanted is not None else []
+    if not shoulder + toe:
+        return texts
     return settled_beside_levels(look, levelled(texts, toe), shoulder + toe)
