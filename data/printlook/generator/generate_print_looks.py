@@ -54,6 +54,7 @@ from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from rising import with_rising_lines  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
+from slope_codes import with_slope_codes  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
 from strict_rise import with_strict_rise  # noqa: E402
@@ -307,7 +308,7 @@ def source_text(look, texts):
 
 def outputs(file_name):
     """{path: text} of everything generated from one look description."""
-    look = Look(os.path.join(ROOT, "looks", file_name))
+    look = with_slope_codes(Look(os.path.join(ROOT, "looks", file_name)))
     texts = build(look)
     table_file = look.name[0].upper() + look.name[1:] + ".cpp"
     return {os.path.join(ROOT, "generated", table_file): source_text(look, texts),
