@@ -21,6 +21,7 @@ sys.path.insert(0, HERE)
 from axis_steps import with_mean_steps  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
+from bend_quantiles import settle_bend_quantiles  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
@@ -270,7 +271,7 @@ def settled(look, texts):
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
                    with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct, settle_order_kept_late,
-                   settle_mean_codes, settle_distinct):
+                   settle_mean_codes, settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
     return texts
 
