@@ -28,6 +28,7 @@ from chroma import cap_chroma  # noqa: E402
 from chroma_pull import pull_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
+from crease_ease import with_eased_creases  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
 from cross_falls import shape_cross_falls  # noqa: E402
 from cross_settle import settle_cross_falls  # noqa: E402
@@ -207,7 +208,8 @@ def held_channel(look, values, channel):
     held = with_cross_fall_depth(look, with_fall_depth(look, values, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
-    return with_bend_cap(look, with_step_cap(look, held, channel), channel)
+    held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
+    return with_eased_creases(look, held, channel)
 
 
 def finished_values(look, values, channel):
