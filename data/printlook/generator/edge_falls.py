@@ -6,7 +6,9 @@ where the fall ends before the corner, settles onto the corner's value. A look
 states this as an `only fall` statement on that edge line (`in` the two other
 inputs at 0); the edge is then drawn so:
 
-- the approach: from `edge_fall_lead` nodes before the top the line is lifted by a
+- the toe: before the approach every fall of the edge is bridged by a straight climb
+  to where the line is back up (the field's dips there are no part of the print's);
+- the approach: from `edge_fall_lead_C` nodes before the top the line is lifted by a
   smooth amount, level at its start and ending where the line's own climb is spent,
   so the line arrives at the top level (`edge_fall_top_C`, or the field's own
   value there when the look names none);
@@ -28,6 +30,8 @@ from lookfile import CHANNELS, SIZE
 from places import AXES, NOWHERE, read_place
 
 LAST = SIZE - 1
+# Nodes over which the edge is eased onto its top where the look names no lead.
+DEFAULT_LEAD = 4
 
 
 def stated_edge_fall(look, channel):
@@ -98,25 +102,22 @@ def edge_node(channel, k, u, v):
     return k * STRIDES[channel] + u * others[0] + v * others[1]
 
 
-def with_edge_falls(look, values, channel):
-    """values with the channel's stated fall along its own edge built in, faded into its neighbours."""
-    width = look.knob("edge_falls_width", 0)
-    span = stated_edge_fall(look, channel)
-    if not width or span is None:
-        return values
+def edge_target(look, channel, edge, fixed_at):
+    """The edge line as the look's stated fall draws it."""
     name = CHANNELS[channel]
-    fixed = {i: float(v) for (i, c), v in look.fixed.items() if c == channel}
-    edge = [fixed.get(edge_node(channel, k, 0, 0), values[edge_node(channel, k, 0, 0)]) for k in range(SIZE)]
-    first, last = span
+    first, last = stated_edge_fall(look, channel)
     top = look.knob("edge_fall_top_" + name, edge[first])
     low = edge[LAST] if last + 1 == LAST else look.knob("edge_fall_low_" + name, edge[LAST])
-    fixed_at = [edge_node(channel, k, 0, 0) in fixed for k in range(SIZE)]
-    target = shaped_edge(edge, first, last, top, low, int(look.knob("edge_fall_lead_" + name, 4)), fixed_at)
-    change = [t - e for t, e in zip(target, edge)]
+    lead = int(look.knob("edge_fall_lead_" + name, DEFAULT_LEAD))
+    return shaped_edge(edge, first, last, top, low, lead, fixed_at)
+
+
+def spread(values, channel, change, width, fixed):
+    """values with each line along the channel's axis moved by its share of the edge's change."""
     shaped = list(values)
-    reach = int(math.ceil(width))
-    for u in range(min(reach, SIZE)):
-        for v in range(min(reach, SIZE)):
+    reach = min(int(math.ceil(width)), SIZE)
+    for u in range(reach):
+        for v in range(reach):
             weight = share(u, v, width)
             for k in range(SIZE):
                 i = edge_node(channel, k, u, v)
@@ -124,3 +125,14 @@ def with_edge_falls(look, values, channel):
                     shaped[i] = values[i] + weight * change[k]
     return shaped
 
+
+def with_edge_falls(look, values, channel):
+    """values with the channel's stated fall along its own edge built in, faded into its neighbours."""
+    width = look.knob("edge_falls_width", 0)
+    if not width or stated_edge_fall(look, channel) is None:
+        return values
+    fixed = {i: float(v) for (i, c), v in look.fixed.items() if c == channel}
+    nodes = [edge_node(channel, k, 0, 0) for k in range(SIZE)]
+    edge = [fixed.get(i, values[i]) for i in nodes]
+    target = edge_target(look, channel, edge, [i in fixed for i in nodes])
+    return spread(values, channel, [t - e for t, e in zip(target, edge)], width, fixed)
