@@ -34,6 +34,7 @@ from cross_falls import shape_cross_falls  # noqa: E402
 from cross_settle import settle_cross_falls  # noqa: E402
 from dips import with_dip  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
+from edge_falls import with_edge_falls  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
@@ -211,7 +212,7 @@ def held_channel(look, values, channel):
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
     held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
-    return with_eased_creases(look, held, channel)
+    return with_edge_falls(look, with_eased_creases(look, held, channel), channel)
 
 
 def finished_values(look, values, channel):
