@@ -72,10 +72,20 @@ def thresholds(look, reach):
     return {key: tau for key, tau in field.items() if tau > 0}
 
 
-def repeats(look, r, g, tau):
-    """Pairs along b that a threshold makes identical: both nodes on the plateau and free."""
+def repeated_steps(look, r, g, tau):
+    """Nodes b along the line whose step to b + 1 a threshold makes identical: both on the plateau and free."""
     free = [free_node(look, node_index(r, g, b)) for b in range(int(tau) + 1)]
-    return sum(a and b for a, b in zip(free, free[1:]))
+    return [b for b in range(int(tau)) if free[b] and free[b + 1]]
+
+
+def repeats(look, r, g, tau):
+    return len(repeated_steps(look, r, g, tau))
+
+
+def planned_pairs(look):
+    """The neighbouring pairs (i, i + 1) along b that the look's plateaus make identical."""
+    return {(node_index(r, g, b), node_index(r, g, b + 1))
+            for (r, g), tau in plateau_field(look).items() for b in repeated_steps(look, r, g, tau)}
 
 
 def total_repeats(look, field):

@@ -4,11 +4,11 @@ A look's plateaus make as many identical neighbours as it states, but now and
 then two neighbouring entries elsewhere round to the same triple by chance.
 Those few surplus pairs are parted by moving one value of one entry by a code,
 where the move guard finds every other measured property unchanged; pairs
-that happen by chance go first, then the ends of plateaus, so no plateau is
-cut in two.
+no plateau plans go first, then the ends of plateaus, so no plateau is cut in
+two.
 """
 
-from blue_plateaus import stated_identical
+from blue_plateaus import planned_pairs, stated_identical
 from codes import code_of, code_text
 from lookfile import SIZE
 from move_guard import MoveGuard
@@ -39,27 +39,32 @@ def identical_partners(triples, i):
                if 0 <= (i // s) % SIZE + d // s < SIZE)
 
 
-def parting_order(pairs, triples):
+def parting_order(look, pairs, triples):
     """Ends that may part from their pair, each with its pair: ends with no other identical
-    neighbour only, chance pairs (neither end on a run) first."""
+    neighbour only, pairs that no plateau plans first."""
+    planned = planned_pairs(look)
     ends = []
     for i, j in pairs:
         for end, other in ((i, j), (j, i)):
             if identical_partners(triples, end) == 1:
-                ends.append((identical_partners(triples, other) > 1, end, other))
+                ends.append(((i, j) in planned, end, other))
     return [(end, other) for _, end, other in sorted(ends)]
 
 
 def part(look, texts, guard, end, other):
-    """Moves one value of end by a code so that it no longer equals other; whether it could."""
+    """Moves one value of end by a code so that it no longer equals other; whether it could.
+
+    The parted step becomes a rise, so no count of falls moves; a channel whose own
+    axis the pair lies along is moved last, since its count of level steps does."""
     guard.partner = other
-    for c in range(3):
-        for step in (1, -1):
-            text = code_text(code_of(texts[c][end], look.levels) + step, look.levels)
-            if guard.allows(end, c, float(text)):
-                guard.moved(end, c, float(text))
-                texts[c][end] = text
-                return True
+    axis = next(a for a, s in enumerate(STRIDES) if abs(end - other) == s)
+    step = 1 if end > other else -1
+    for c in sorted(range(3), key=lambda c: c == axis):
+        text = code_text(code_of(texts[c][end], look.levels) + step, look.levels)
+        if guard.allows(end, c, float(text)):
+            guard.moved(end, c, float(text))
+            texts[c][end] = text
+            return True
     return False
 
 
@@ -76,7 +81,7 @@ def settle_identical(look, texts):
     guard = PartingGuard(look, texts)
     triples = list(zip(*texts))
     parted = set()
-    for end, other in parting_order(pairs, triples):
+    for end, other in parting_order(look, pairs, triples):
         pair = frozenset((end, other))
         if surplus == 0:
             break
