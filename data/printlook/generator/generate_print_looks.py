@@ -51,10 +51,12 @@ from overall_order import keep_overall_order  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
+from red_levels import with_red_levels  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from rising import with_rising_lines  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
+from slope_codes import with_slope_codes  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
 from strict_rise import with_strict_rise  # noqa: E402
@@ -273,8 +275,8 @@ def settled(look, texts):
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
-                   with_blue_runs, settle_identical, settle_largest_step, settle_largest_bend, settle_distinct,
-                   settle_order_kept_late, settle_mean_codes, settle_distinct):
+                   with_blue_runs, with_red_levels, settle_identical, settle_largest_step, settle_largest_bend,
+                   settle_distinct, settle_order_kept_late, settle_mean_codes, settle_distinct):
         texts = settle(look, texts)
     return texts
 
@@ -310,7 +312,7 @@ def source_text(look, texts):
 
 def outputs(file_name):
     """{path: text} of everything generated from one look description."""
-    look = Look(os.path.join(ROOT, "looks", file_name))
+    look = with_slope_codes(Look(os.path.join(ROOT, "looks", file_name)))
     texts = build(look)
     table_file = look.name[0].upper() + look.name[1:] + ".cpp"
     return {os.path.join(ROOT, "generated", table_file): source_text(look, texts),

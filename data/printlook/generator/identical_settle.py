@@ -11,7 +11,7 @@ two.
 from blue_plateaus import planned_pairs, stated_identical
 from codes import code_of, code_text
 from lookfile import SIZE
-from move_guard import MoveGuard
+from move_guard import MoveGuard, diagonal_neighbours, neighbours, same_side
 
 # More surplus pairs than this are a shape the model lacks, not a chance rounding.
 MOST_MOVES = 8
@@ -23,8 +23,10 @@ class PartingGuard(MoveGuard):
 
     partner = None
 
-    def _neighbours(self, i):
-        return (j for j in super()._neighbours(i) if j != self.partner)
+    def _keeps_neighbours(self, i, c, old, new):
+        column = self.values[c]
+        return all(same_side(old, new, column[j]) for j in neighbours(i) + diagonal_neighbours(i)
+                   if j != self.partner)
 
 
 def identical_pairs(texts):

@@ -2,6 +2,7 @@
 
 import math
 
+from codes import float32
 from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
 
@@ -14,6 +15,8 @@ COUNT_KINDS = {
     "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count",
 }
 PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
+# A local slope is the change over two grid steps in output per input code value.
+SLOPE_SCALE = 16
 CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
@@ -208,10 +211,9 @@ class Measures:
                    for i in range(SIZE ** 3) if max(index_node(i)) < SIZE - 1)
 
     def m_slope(self, name, axis):
-        stride = STRIDES[axis]
-        centre = node_index(16, 16, 16)
+        below, above = slope_nodes(axis)
         v = self.channel(name)
-        return (v[centre + stride] - v[centre - stride]) * 16
+        return stored_slope(v[above], v[below])
 
     def grey_rise(self):
         """First grey node from which every channel rises strictly to white, or None."""
@@ -222,3 +224,16 @@ class Measures:
         while first > 0 and all(grey[first - 1][c] < grey[first][c] for c in range(3)):
             first -= 1
         return first
+
+
+def slope_nodes(axis):
+    """The nodes one grid step below and above mid grey along an axis."""
+    centre = node_index(16, 16, 16)
+    return centre - STRIDES[axis], centre + STRIDES[axis]
+
+
+def stored_slope(above, below):
+    """A local slope as the library's 32-bit floats give it: the six-decimal values
+    are stored as the nearest floats, and their difference is what a lookup sees.
+    The difference of two close floats and its product with 16 are exact."""
+    return (float32(above) - float32(below)) * SLOPE_SCALE
