@@ -3,7 +3,9 @@
 Every channel falls along b in the reddest planes, so a plateau there shows as
 whole repeated triples. The plateaus give as many identical neighbours as the
 look states, the longest run lies on the peak line alone, a plateau meets the
-field it leaves at its threshold, and bound nodes keep their values. A few
+field it leaves at its threshold, and bound nodes keep their values. Bridged
+along green, the plateaus' levels rise with green as the field does, and each
+line catches up with the field a few nodes past its threshold. A few
 pairs identical by chance are parted by a code each, and nothing else the
 report measures moves.
 """
@@ -25,6 +27,10 @@ from lookfile import SIZE, node_index  # noqa: E402
 from metrics import Measures  # noqa: E402
 
 LONGEST, PEAK_GREEN, FIRST_PLANE = 6, 20, 16
+# Nodes along b over which a bridged plateau line catches up with the field.
+CATCH_UP = 3
+# Enough identical neighbours that the plateaus climb over several lines along g.
+BRIDGED_IDENTICAL = 200
 KNOBS = ["model plateau_longest %d" % LONGEST, "model plateau_green %d" % PEAK_GREEN,
          "model plateau_from %d" % FIRST_PLANE]
 # Entries of a line with a plateau that the look binds.
@@ -37,6 +43,12 @@ def field(r, g, b):
     # the ranked ones.
     dip = 0.004 * (b - 12) ** 2 + 0.003 * math.sin(1.3 * r + 0.7 * g + 0.9 * b)
     return 0.2 + 0.015 * r + dip, 0.1 + 0.01 * g + dip, 0.1 + 0.005 * b + 0.002 * r + dip
+
+
+def steep_green_field(r, g, b):
+    # G climbs with green about as fast as a level read at a climbing threshold walks down the dip.
+    dip = 0.0007 * (b - 12) ** 2
+    return 0.2 + 0.015 * r + dip, 0.1 + 0.02 * g + dip, 0.1 + 0.005 * b + 0.002 * r + dip
 
 
 def plateaued(look, values):
@@ -87,6 +99,26 @@ class BluePlateausTest(unittest.TestCase):
                 self.assertLessEqual(min(start, end), held[0][node_index(r, g, 0)])
                 self.assertLessEqual(held[0][node_index(r, g, 0)], max(start, end))
                 self.assertEqual(held[0][node_index(r, g, below + 1)], end)
+
+    def test_bridged_levels_rise_with_green_and_catch_up_with_the_field(self):
+        with tempfile.TemporaryDirectory() as directory:
+            stated = ["target equal_neighbours %d" % BRIDGED_IDENTICAL]
+            plain = written_look(directory, KNOBS + stated)
+            bridged = written_look(directory, KNOBS + stated + ["model plateau_catch_up %d" % CATCH_UP])
+            values = floats(texts_of(steep_green_field))
+            for look, falls in ((plain, True), (bridged, False)):
+                with self.subTest(bridged=not falls):
+                    held = plateaued(look, values)
+                    texts = [["%.6f" % v for v in column] for column in held]
+                    self.assertEqual(Measures(texts, LEVELS).m_equal_neighbours(), BRIDGED_IDENTICAL)
+                    # G rises along g in the field; read at the threshold, it walks down the dip along b.
+                    green = [[held[1][node_index(r, g, 0)] for g in range(PEAK_GREEN + 1)] for r in range(SIZE)]
+                    self.assertEqual(any(row[g + 1] < row[g] for row in green for g in range(PEAK_GREEN)), falls)
+            held = plateaued(bridged, values)
+            for (r, g), tau in plateau_field(bridged).items():
+                for b in range(int(tau + CATCH_UP) + 1, SIZE):
+                    i = node_index(r, g, b)
+                    self.assertEqual([column[i] for column in held], [column[i] for column in values])
 
     def test_chance_pairs_parted_by_a_code(self):
         with tempfile.TemporaryDirectory() as directory:

@@ -5,7 +5,8 @@ exposure: the output holds still until the blue input passes a threshold and
 only then follows the field. Every node of a line along b up to its threshold
 takes the field's value at the threshold (read between the two nodes around
 it), so the plateau meets the field without a step, and the plane of least
-blue stays smooth while the threshold varies from line to line. All three
+blue stays smooth while the threshold varies from line to line (where the field
+dips along b a look may bridge the levels instead: plateau_bridge.py). All three
 channels take the same thresholds, so whole triples repeat along a plateau.
 
 The threshold rises with red from a first plane and peaks at one green; its
@@ -18,6 +19,7 @@ import math
 import weakref
 
 from lookfile import SIZE, node_index
+from plateau_bridge import bridged_levels, caught_up
 
 TOP = SIZE - 1
 # Bisection steps for the reach in green, and its widest.
@@ -125,18 +127,27 @@ def plateau_field(look):
     return _fields[look]
 
 
+def threshold_levels(values, field):
+    """{(r, g): the field's value at the line's threshold}, read between the two nodes around it."""
+    levels = {}
+    for (r, g), tau in field.items():
+        below = int(tau)
+        start, end = values[node_index(r, g, below)], values[node_index(r, g, below + 1)]
+        levels[(r, g)] = start + (end - start) * (tau - below)
+    return levels
+
+
 def with_blue_plateaus(look, values):
     """One channel's values with the look's plateaus along b (the same lines in every channel)."""
     field = plateau_field(look)
     if not field:
         return values
-    held = list(values)
+    at_threshold = threshold_levels(values, field)
+    levels = bridged_levels(look, values, field, at_threshold, free_node)
+    held = caught_up(look, values, field, at_threshold, levels, free_node)
     for (r, g), tau in field.items():
-        below = int(tau)
-        start, end = values[node_index(r, g, below)], values[node_index(r, g, below + 1)]
-        level = start + (end - start) * (tau - below)
-        for b in range(below + 1):
+        for b in range(int(tau) + 1):
             i = node_index(r, g, b)
             if free_node(look, i):
-                held[i] = level
+                held[i] = levels[(r, g)]
     return held
