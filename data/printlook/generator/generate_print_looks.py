@@ -22,6 +22,7 @@ from axis_steps import with_mean_steps  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from bend_quantiles import settle_bend_quantiles  # noqa: E402
+from blue_plateaus import with_blue_plateaus  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
@@ -40,6 +41,7 @@ from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
+from identical_settle import settle_identical  # noqa: E402
 from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
@@ -103,6 +105,8 @@ def finish_channel(look, raw, channel):
     zeros_closed = bool(look.zero_cells[channel]) and free_zeros(look, channel) <= 0
     chosen = look.chosen()
     least_free_code = smallest_free_code(look, channel)
+    # Here every shaping that counts on finished values sees the plateaus.
+    raw = with_blue_plateaus(look, raw)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
     eased = with_edge_steps(look, eased, channel)
     texts = []
@@ -277,8 +281,8 @@ def settled(look, texts):
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
-                   with_blue_runs, with_red_levels, settle_largest_step, settle_largest_bend, settle_distinct,
-                   settle_order_kept_late, settle_mean_codes, settle_distinct, settle_bend_quantiles):
+                   with_blue_runs, with_red_levels, settle_identical, settle_largest_step, settle_largest_bend,
+                   settle_distinct, settle_order_kept_late, settle_mean_codes, settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
     return texts
 
