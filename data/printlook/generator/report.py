@@ -3,6 +3,7 @@
 from lookfile import CHANNELS, index_node
 from lookup import tetrahedral
 from metrics import COUNT_KINDS, Measures
+from zero_places import place_lines
 
 
 def format_number(kind, value):
@@ -94,6 +95,7 @@ def report_text(look, texts):
     lines += binding_lines(look, texts)
     lines += lookup_lines(look, measures)
     lines += bound_lines(look, measures)
+    lines += place_lines(look, measures.values)
     lines += target_lines(look, measures)
     if look.notes:
         lines += ["## Stated properties not measured here", ""] + ["- " + note for note in look.notes] + [""]
