@@ -42,6 +42,11 @@ def stepped(node, axis, step):
     return tuple(moved) if 0 <= moved[axis] <= TOP else None
 
 
+def neighbours(node):
+    """The six neighbours of a node in the cube."""
+    return [n for n in (stepped(node, axis, step) for axis in range(3) for step in (-1, 1)) if n is not None]
+
+
 def towards_face(node, axis, face):
     """The next node from a node towards a face (0 or the top) along an axis, or None on it."""
     return stepped(node, axis, -1 if face == 0 else 1)
@@ -83,8 +88,7 @@ def rim_faults(values, rim):
     for i, value in enumerate(values):
         if 0 < value < rim:
             node = index_node(i)
-            near = [stepped(node, axis, step) for axis in range(3) for step in (-1, 1)]
-            if not any(n is not None and values[node_index(*n)] == 0 for n in near):
+            if not any(values[node_index(*n)] == 0 for n in neighbours(node)):
                 faults.append(node)
     return faults
 

@@ -13,7 +13,8 @@ a run join it, so the counts stay.
 from codes import code_of, code_text, smallest_free_code
 from counts import LONGEST_MOVE, free_nodes
 from lookfile import node_index
-from zero_places import away_from_face, box_nodes, inside, joint_regions, regions_of, run_faults, towards_face
+from zero_places import (away_from_face, box_nodes, inside, joint_regions, neighbours, regions_of, run_faults,
+                         towards_face)
 
 # More faults than this are a shape the field lacks, not rounding.
 MOST_FAULTS = 64
@@ -51,6 +52,23 @@ class Channel:
         self.codes[i] = code
         self.texts[self.channel][i] = code_text(code, self.look.levels)
 
+    def blocker(self, node):
+        """The small free value of the box that cuts a zero's run short of its face, if one does."""
+        for axis, face in self.faces.items():
+            nxt = towards_face(node, axis, face)
+            if nxt is None or self.codes[node_index(*nxt)] == 0:
+                continue
+            code = self.codes[node_index(*nxt)]
+            small = self.smallest < code <= LONGEST_MOVE and at_face_or_zero(self.codes, nxt, self.faces)
+            return nxt if small and inside(nxt, self.ranges) and node_index(*nxt) in self.free else None
+        return None
+
+    def code_off_zero(self, node):
+        """The code a zero leaving its place takes: the least free one beside another zero, which
+        may lie that close to the floor, else its smallest neighbour's."""
+        near = [self.codes[node_index(*n)] for n in neighbours(node)]
+        return self.least if 0 in near else max(min(near), self.least)
+
     def joinable(self, allowed, longest=LONGEST_MOVE):
         """Free positive nodes of the box up to longest codes that may become 0, smallest first."""
         nodes = [n for n in box_nodes(self.ranges) if node_index(*n) in self.free]
@@ -65,15 +83,24 @@ class Channel:
 
 
 def settle_faults(column):
-    """Zeros out of place take the least free code; as many joining zeros keep the count."""
+    """A run cut short by a small value takes it in, a run start elsewhere giving way; any other
+    zero out of place leaves, a value that continues a run joining instead. Only paired moves are
+    made, so the count stays."""
     for _ in range(MOST_FAULTS):
         faults = [n for n in run_faults(column.codes, column.ranges, column.faces) if node_index(*n) in column.free]
         if not faults:
             return
-        column.set(faults[0], column.least)
-        joining = column.joinable(lambda n: True)
-        if joining:
-            column.set(joining[0], 0)
+        blocker = column.blocker(faults[0])
+        if blocker is not None:
+            partners = column.leavable(lambda n: n != blocker and column.blocker(n) is None)
+            moves = [(blocker, 0)] + [(n, column.code_off_zero(n)) for n in partners[:1]]
+        else:
+            partners = column.joinable(lambda n: n != faults[0])
+            moves = [(faults[0], column.code_off_zero(faults[0]))] + [(n, 0) for n in partners[:1]]
+        if not partners:
+            return
+        for node, code in moves:
+            column.set(node, code)
 
 
 def settle_joint(look, texts, first, second, joint):
@@ -89,7 +116,7 @@ def settle_joint(look, texts, first, second, joint):
     misplaced = [n for n in box_nodes(column.ranges) if shared(n) and not inside(n, joint)
                  and column.codes[node_index(*n)] == 0 and node_index(*n) in column.free]
     for node in misplaced[:MOST_FAULTS]:
-        column.set(node, column.least)
+        column.set(node, column.code_off_zero(node))
         joining = column.joinable(lambda n: not shared(n))
         if joining:
             column.set(joining[0], 0)
@@ -103,7 +130,7 @@ def settle_joint(look, texts, first, second, joint):
         if not joining or not leaving:
             return
         column.set(joining[0], 0)
-        column.set(leaving[0], column.least)
+        column.set(leaving[0], column.code_off_zero(leaving[0]))
 
 
 def settle_zero_places(look, texts):
