@@ -9,14 +9,15 @@ before the remaps:
 - inside the box it is pressed down towards the faces the runs reach
   (`model zero_press_<C> D`, the depth on the faces), growing as a power of the
   depth (`zero_press_power`, per axis `zero_press_power_<a>`) and fading out
-  over at least `zero_press_fade` steps;
+  along an axis over at least `zero_press_fade_<a>` steps;
 - the cut-off is the value under which the stated count of zeros lies among
   the nodes that may be 0; every other node is lifted onto a floor that rises
-  from the cut-off with its distance from them (`zero_lift_slope` per step), so
+  from the cut-off with its distance from them (`zero_lift_<C>` per step), so
   the channel reaches 0 with a slope, not a step;
 - near the cut-off the rise is lowered by a share (`zero_toe_<C>`) that fades
-  within a few widths (`zero_toe_width`): leaving its zeros, the channel bends
-  no more sharply than it does elsewhere.
+  within a few widths (`zero_toe_width`) and beyond `zero_toe_reach` steps of
+  the region: leaving its zeros, the channel bends no more sharply than it
+  does elsewhere.
 
 The remaps then move the cut-off to 0 by rank, which keeps the zeros in place.
 """
@@ -25,6 +26,7 @@ import heapq
 import math
 
 from lookfile import CHANNELS, index_node, node_index
+from remap import smoothstep
 from zero_places import TOP, box_nodes, inside, joint_regions, regions_of, shadowed
 
 # Width, in output value, over which the lift's floor and the field are blended:
@@ -67,12 +69,12 @@ def depth_towards(k, limits, face, fade):
     return max(1 - abs(k - face) / max(hi - lo + 1, fade), 0.0)
 
 
-def press_weight(node, faces, ranges, fade, powers):
+def press_weight(node, faces, ranges, fades, powers):
     """Growing as a power of the depth, the press comes in without a bend and is steepest at the
     face, where a field that rises towards it must be held down most."""
     weight = 1.0
     for axis, face in faces.items():
-        weight *= depth_towards(node[axis], ranges[axis], face, fade) ** powers[axis]
+        weight *= depth_towards(node[axis], ranges[axis], face, fades[axis]) ** powers[axis]
     return weight
 
 
@@ -96,6 +98,12 @@ def toe(value, share, width):
     if value <= 0:
         return value * (1 - share)
     return value * (1 - share * math.exp(-value / width))
+
+
+def near_share(distance, reach):
+    """1 within reach of the nodes that may be 0, fading out smoothly by twice as far: the toe
+    belongs to the region's edge, not to every dark value of the channel."""
+    return 1 - smoothstep(distance / reach - 1)
 
 
 def cut_off(values, stated):
@@ -139,10 +147,10 @@ def giving_way(look, channel, ranges, faces, pressed, zeros_of):
 
 def shaped_channel(look, column, channel, ranges, faces, zeros_of):
     """The channel's raw values shaped to its region, and the nodes expected to be 0."""
-    fade = look.knob("zero_press_fade", 0)
+    fades = [look.knob("zero_press_fade_" + axis, 0) for axis in "rgb"]
     powers = [look.knob("zero_press_power_" + axis, look.knob("zero_press_power", 2)) for axis in "rgb"]
     press = look.knob("zero_press_" + CHANNELS[channel], 0.0)
-    pressed = [v - press * press_weight(index_node(i), faces, ranges, fade, powers) for i, v in enumerate(column)]
+    pressed = [v - press * press_weight(index_node(i), faces, ranges, fades, powers) for i, v in enumerate(column)]
     stated = stated_count(look, "zeros", [CHANNELS[channel]])
     if stated is None:
         return pressed, set()
@@ -150,23 +158,29 @@ def shaped_channel(look, column, channel, ranges, faces, zeros_of):
     kept = kept_positive(look, channel, ranges, faces, seeds)
     free = [n for n in box_nodes(ranges) if n not in kept]
     level = cut_off([pressed[node_index(*n)] for n in free], stated)
-    slope, reach = look.knob("zero_lift_slope", 0.0015), look.knob("zero_lift_reach", 3)
+    slope, reach = look.knob("zero_lift_" + CHANNELS[channel], 0.0), look.knob("zero_lift_reach", 3)
     distances = distances_to(free)
     share, width = look.knob("zero_toe_" + CHANNELS[channel], 0.0), look.knob("zero_toe_width", 0.03)
+    toe_reach = look.knob("zero_toe_reach", 4)
     shaped = []
     for i, value in enumerate(pressed):
         distance = distances[index_node(i)]
         if distance > 0:
             value = smooth_max(value, level + lift_floor(distance, slope, reach))
-        shaped.append(level + toe(value - level, share, width))
+        shaped.append(level + toe(value - level, share * near_share(distance, toe_reach), width))
     return shaped, {n for n in free if pressed[node_index(*n)] < level}
+
+
+def shapes(look, channel):
+    """Whether the look shapes a channel's field to its region, or leaves its few strays to settling."""
+    return any(look.knob(knob + CHANNELS[channel], 0) for knob in ("zero_press_", "zero_lift_"))
 
 
 def with_zero_regions(look, field):
     """The raw field shaped to each channel's stated zero region; unchanged without one."""
     shaped, zeros_of = [], {}
     for channel, column in enumerate(field):
-        for ranges, faces in regions_of(look, channel):
+        for ranges, faces in regions_of(look, channel) if shapes(look, channel) else []:
             column, zeros_of[channel] = shaped_channel(look, column, channel, ranges, faces, zeros_of)
         shaped.append(column)
     return shaped

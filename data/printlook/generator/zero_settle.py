@@ -5,9 +5,10 @@ passes and the rounding to codes move a few values across zero: a zero just
 outside its box, a run that stops a node short of its face, one entry more or
 less where two channels are both 0. Those few are settled here on codes, each
 move at the edge of a region so that the runs keep their shape: a zero in the
-wrong place takes the least free code (it lies next to a zero, so a value
-that small is allowed there), and as many of the smallest values that continue
-a run join it, so the counts stay.
+wrong place takes the least free code where it lies beside another zero (a
+value that small is allowed there) and its neighbours' level elsewhere, while
+as many of the smallest values that continue a run join it, so the counts
+stay. A run cut short by a small value takes it in instead.
 """
 
 from codes import code_of, code_text, smallest_free_code
@@ -18,9 +19,9 @@ from zero_places import (away_from_face, box_nodes, inside, joint_regions, neigh
 
 # More faults than this are a shape the field lacks, not rounding.
 MOST_FAULTS = 64
-# The largest value that joins the zeros to settle the count of joint zeros, in codes: the
-# joint box's edge lies where the second channel is still falling, a little above the first's.
-LONGEST_JOIN = 2 * LONGEST_MOVE
+# The largest value that joins the zeros to settle the count of joint zeros, in codes: where a
+# channel gives way to another it is lifted onto its floor, two codes in a thousand above 0.
+LONGEST_JOIN = 3 * LONGEST_MOVE
 
 
 def at_face_or_zero(codes, node, faces):
@@ -42,8 +43,13 @@ class Channel:
         self.look, self.texts, self.channel = look, texts, channel
         self.ranges, self.faces = ranges, faces
         self.codes = [code_of(t, look.levels) for t in texts[channel]]
+        # The channels this one shares a joint region with: a move where one of them is 0 too
+        # would change how often both are.
+        self.partners = [[code_of(t, look.levels) for t in texts[a if b == channel else b]]
+                         for a, b, _ in joint_regions(look) if channel in (a, b)]
         self.free = set(free_nodes(look, channel))
         self.least = smallest_free_code(look, channel) + 1
+        self.rim = round(look.zero_rim * look.levels) if look.zero_rim is not None else 0
         # Where the look places its smallest positive value, no move takes it away.
         self.smallest = smallest_free_code(look, channel)
 
@@ -52,6 +58,10 @@ class Channel:
         self.codes[i] = code
         self.texts[self.channel][i] = code_text(code, self.look.levels)
 
+    def alone(self, node):
+        """Whether no channel sharing a joint region with this one is 0 at node."""
+        return all(codes[node_index(*node)] != 0 for codes in self.partners)
+
     def blocker(self, node):
         """The small free value of the box that cuts a zero's run short of its face, if one does."""
         for axis, face in self.faces.items():
@@ -59,7 +69,7 @@ class Channel:
             if nxt is None or self.codes[node_index(*nxt)] == 0:
                 continue
             code = self.codes[node_index(*nxt)]
-            small = self.smallest < code <= LONGEST_MOVE and at_face_or_zero(self.codes, nxt, self.faces)
+            small = self.smallest < code <= LONGEST_JOIN and at_face_or_zero(self.codes, nxt, self.faces)
             return nxt if small and inside(nxt, self.ranges) and node_index(*nxt) in self.free else None
         return None
 
@@ -77,9 +87,19 @@ class Channel:
                       key=lambda n: self.codes[node_index(*n)])
 
     def leavable(self, allowed):
-        """Free zeros of the box at the end of their runs that may take a code."""
+        """Free zeros of the box at the end of their runs that may take a code, none of them the
+        only zero beside a value under the rim."""
         return [n for n in box_nodes(self.ranges) if node_index(*n) in self.free
-                and self.codes[node_index(*n)] == 0 and starts_runs(self.codes, n, self.faces) and allowed(n)]
+                and self.codes[node_index(*n)] == 0 and starts_runs(self.codes, n, self.faces)
+                and not self.holds_rim(n) and allowed(n)]
+
+    def holds_rim(self, node):
+        """Whether a zero is the only one beside some value under the rim."""
+        for near in neighbours(node):
+            code = self.codes[node_index(*near)]
+            if 0 < code < self.rim and sum(self.codes[node_index(*n)] == 0 for n in neighbours(near)) == 1:
+                return True
+        return False
 
 
 def settle_faults(column):
@@ -92,10 +112,10 @@ def settle_faults(column):
             return
         blocker = column.blocker(faults[0])
         if blocker is not None:
-            partners = column.leavable(lambda n: n != blocker and column.blocker(n) is None)
+            partners = column.leavable(lambda n: n != blocker and column.blocker(n) is None and column.alone(n))
             moves = [(blocker, 0)] + [(n, column.code_off_zero(n)) for n in partners[:1]]
         else:
-            partners = column.joinable(lambda n: n != faults[0])
+            partners = column.joinable(lambda n: n != faults[0] and column.alone(n))
             moves = [(faults[0], column.code_off_zero(faults[0]))] + [(n, 0) for n in partners[:1]]
         if not partners:
             return
