@@ -6,7 +6,9 @@ lowest values lies in the box, in runs from r = 0 that reach b = 32, and the
 rest stay clear of the cut-off. A finished table with a few zeros out of place
 (outside the box, a run cut short) is settled back: no place is broken, the
 count of zeros is kept, only small values join the zeros, and a zero that
-leaves rises no higher than its neighbours.
+leaves rises no higher than its neighbours. Where two channels' zeros overlap
+in a few more or fewer nodes than stated, the second channel's zeros move in
+or out of the joint box until the count is met, its own count kept.
 """
 
 import math
@@ -32,6 +34,16 @@ REGION = "zero_region R 0 5 0 32 18 32 r=0 b=32"
 def red(r, g, b):
     """Falls with b into a wedge of negatives wider than the box, rising again near the blue face."""
     return 0.012 * r - 0.004 * b + 0.03 + 0.0004 * (b - 20) ** 2 * (b > 20) + 0.002 * math.sin(g / 5)
+
+
+def red_cut_off(r, g, b):
+    """Red 0 in runs from r = 0 out to the blue face, inside the stated box."""
+    return max(0.0, 0.003 * (r - 1) + 0.0006 * (22 - b)), 0.5, 0.5
+
+
+def overlapping_red_green(r, g, b):
+    """Red and green cut off towards the blue face, overlapping in deep blues."""
+    return max(0.0, 0.0015 * (5 * r + 20 - b)), max(0.0, 0.0012 * (6 * g + 17 - b)), 0.5
 
 
 def look_with(directory, knobs):
@@ -61,8 +73,7 @@ class ZeroPlacesTest(unittest.TestCase):
     def test_settling_puts_stray_zeros_back_and_keeps_the_count(self):
         with tempfile.TemporaryDirectory() as directory:
             look = look_with(directory, [])
-            field = lambda r, g, b: (max(0.0, 0.003 * (r - 1) + 0.0006 * (22 - b)), 0.5, 0.5)  # noqa: E731
-            texts = texts_of(field)
+            texts = texts_of(red_cut_off)
             strays = [(3, 4, 17), (6, 9, 30), (0, 12, 31)]  # outside the box, outside, a run cut short
             for node in strays:
                 texts[0][node_index(*node)] = code_text(0 if node[2] != 31 else 40, LEVELS)
@@ -80,6 +91,26 @@ class ZeroPlacesTest(unittest.TestCase):
             self.assertLessEqual(max(before[i] for i in joined), LONGEST_JOIN)
             for i in left:
                 self.assertLessEqual(after[i], max(after[node_index(*n)] for n in neighbours(index_node(i))))
+
+    def test_settling_moves_joint_zeros_to_the_stated_count(self):
+        regions = ["zero_region R 0 4 0 32 14 32 r=0 b=32", "zero_region G 0 32 0 2 11 32 g=0 b=32",
+                   "zero_region RG 0 4 0 2 17 32", "zero_rim 0.001"]
+        texts = texts_of(overlapping_red_green)
+        zeros = [[code_of(t, LEVELS) == 0 for t in column] for column in texts[:2]]
+        both = sum(a and b for a, b in zip(*zeros))
+        for stated in (both - 3, both + 3):
+            # Only the count is off in the made-up table, so what settling breaks shows.
+            with self.subTest(stated=stated), tempfile.TemporaryDirectory() as directory:
+                look = written_look(directory, regions + ["target both_zero %d" % stated])
+                before = place_faults(look, [[float(t) for t in column] for column in texts])
+                self.assertEqual({k: v for k, v in before.items() if v}, {})
+                settled = settle_zero_places(look, [list(column) for column in texts])
+                values = [[float(t) for t in column] for column in settled]
+                self.assertEqual(sum(a == 0 and b == 0 for a, b in zip(*values[:2])), stated)
+                self.assertEqual(sum(v == 0 for v in values[1]), sum(zeros[1]), "the second channel's count")
+                self.assertEqual(settled[0], texts[0], "the first channel stays")
+                faults = place_faults(look, values)
+                self.assertEqual({k: v for k, v in faults.items() if v}, {}, "first nodes out of place")
 
 
 def place_faults_of(raw):
