@@ -10,9 +10,10 @@ its side of the black and white entries, so no other count moves.
 """
 
 from codes import code_of, code_text
-from counts import free_nodes, inside_bounds, neighbours, sign
+from counts import free_nodes, inside_bounds
 from falls import STRIDES, own_lines
 from lookfile import CHANNELS, SIZE, index_node
+from move_guard import neighbours, same_side, sign
 
 # The farthest a node moves to turn a step or take a depth, in codes: unseen in any picture.
 REACH = 8
@@ -41,10 +42,9 @@ def may_take(look, codes, channel, node, code, turned):
     and every step to a neighbour but the turned one keeping its kind."""
     if not inside_bounds(look, channel, code) or abs(code - codes[node]) > REACH:
         return False
-    if any(sign(code - codes[end]) != sign(codes[node] - codes[end]) for end in (0, WHITE)):
+    if not all(same_side(codes[node], code, codes[end]) for end in (0, WHITE)):
         return False
-    return all(other == turned or sign(codes[other] - code) == sign(codes[other] - codes[node])
-               for other in neighbours(node))
+    return all(same_side(codes[node], code, codes[other]) for other in neighbours(node) if other != turned)
 
 
 def settle_count(look, column, channel, axis, stated):

@@ -21,17 +21,20 @@ sys.path.insert(0, HERE)
 from axis_steps import with_mean_steps  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
+from bend_quantiles import settle_bend_quantiles  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
 from chroma_pull import pull_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
+from crease_ease import with_eased_creases  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
 from cross_falls import shape_cross_falls  # noqa: E402
 from cross_settle import settle_cross_falls  # noqa: E402
 from dips import with_dip  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
+from edge_falls import with_edge_falls  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
@@ -49,6 +52,7 @@ from overall_order import keep_overall_order  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
+from red_levels import with_red_levels  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from rising import with_rising_lines  # noqa: E402
@@ -209,7 +213,8 @@ def held_channel(look, values, channel):
     held = with_cross_fall_depth(look, with_fall_depth(look, values, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
-    return with_bend_cap(look, with_step_cap(look, held, channel), channel)
+    held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
+    return with_edge_falls(look, with_eased_creases(look, held, channel), channel)
 
 
 def finished_values(look, values, channel):
@@ -271,10 +276,9 @@ def build(look):
 def settled(look, texts):
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
-                   settle_cross_falls, settle_level_counts, settle_both_zero,
-                   settle_zero_places, settle_spreads, settle_quantiles,
-                   with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct, settle_order_kept_late,
-                   settle_mean_codes, settle_distinct):
+                   settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads,
+                   settle_quantiles, with_blue_runs, with_red_levels, settle_largest_step, settle_largest_bend,
+                   settle_distinct, settle_order_kept_late, settle_mean_codes, settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
     return texts
 

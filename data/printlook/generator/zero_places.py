@@ -120,7 +120,7 @@ def place_faults(look, values):
     return faults
 
 
-def place_lines(look, values):
+def zero_place_lines(look, values):
     """The report's rows of the look's zero places, with the nodes that break each."""
     faults = place_faults(look, values)
     if not faults:
