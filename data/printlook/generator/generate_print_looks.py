@@ -62,6 +62,7 @@ from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
 from strict_rise import with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
+from toe_fall import with_toe_fall  # noqa: E402
 from tone import grey_curves  # noqa: E402
 from zero_overlap import with_zero_overlap  # noqa: E402
 from zero_regions import with_zero_regions  # noqa: E402
@@ -214,7 +215,8 @@ def held_channel(look, values, channel):
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
     held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
-    return with_edge_falls(look, with_eased_creases(look, held, channel), channel)
+    held = with_edge_falls(look, with_eased_creases(look, held, channel), channel)
+    return with_toe_fall(look, held, channel)
 
 
 def finished_values(look, values, channel):
