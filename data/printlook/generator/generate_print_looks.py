@@ -67,6 +67,8 @@ from toe_dent import with_toe_dent  # noqa: E402
 from toe_fall import with_toe_fall  # noqa: E402
 from tone import grey_curves  # noqa: E402
 from zero_overlap import with_zero_overlap  # noqa: E402
+from zero_regions import with_zero_regions  # noqa: E402
+from zero_settle import settle_zero_places  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 COUNT = SIZE ** 3
@@ -198,7 +200,7 @@ def fitted_channel(look, channel, column, bound):
 
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     bound = {**channel_pins(look), **anchors}
-    raw = with_zero_overlap(look, run_raw(look, anchors, lifts))
+    raw = with_zero_regions(look, with_zero_overlap(look, run_raw(look, anchors, lifts)))
     raw = cap_chroma(look, with_tilts(look, raw, bound, tilts), bound)
     raw = pull_chroma(raw, bound, pull)
     raw = with_own_rise(look, keep_overall_order(look, raw, bound), bound)
@@ -280,8 +282,9 @@ def build(look):
 def settled(look, texts):
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
-                   settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
-                   with_blue_runs, with_red_levels, settle_identical, settle_largest_step, settle_largest_bend,
+                   settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads,
+                   settle_quantiles, with_blue_runs, with_red_levels, settle_identical, settle_largest_step,
+                   settle_largest_bend,
                    settle_distinct, settle_order_kept_late, settle_mean_codes, settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
     return texts

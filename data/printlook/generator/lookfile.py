@@ -19,6 +19,10 @@ A description is a list of statements, one per line ('#' starts a comment):
                                   (toe_dent.py)
   under C r0 r1 g0 g1 b0 b1       channel C lies below its floor value only with r, g and b in
                                   these ranges (floor_box.py)
+  zero_region C r0 r1 g0 g1 b0 b1 [a=k ...]
+                                  channel C (or both channels CD) 0 only with r, g and b in
+                                  these ranges; each run of its zeros along axis a reaches a = k
+  zero_rim v                      a non-zero value below v lies next to a zero (zero_places.py)
   bound C lo hi                   every value of channel C lies in [lo, hi]
   positive C v                    a non-zero value of channel C is at least v
   model KEY VALUE                 a knob of the look model
@@ -69,6 +73,8 @@ class Look:
         self.dips = []
         self.dents = []
         self.under_boxes = []
+        self.zero_regions = []
+        self.zero_rim = None
         self.bounds = {}
         self.positive = {}
         self.model = {}
@@ -146,6 +152,14 @@ class Look:
     def _read_under(self, args, line):
         numbers = [int(a) for a in args[1:7]]
         self.under_boxes.append((args[0], tuple(zip(numbers[0::2], numbers[1::2]))))
+
+    def _read_zero_region(self, args, line):
+        numbers = [int(a) for a in args[1:7]]
+        faces = {"rgb".index(axis): int(k) for axis, k in (word.split("=") for word in args[7:])}
+        self.zero_regions.append((args[0], tuple(zip(numbers[0::2], numbers[1::2])), faces))
+
+    def _read_zero_rim(self, args, line):
+        self.zero_rim = float(args[0])
 
     def _read_bound(self, args, line):
         self.bounds[CHANNELS.index(args[0])] = (float(args[1]), float(args[2]))

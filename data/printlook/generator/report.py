@@ -4,6 +4,7 @@ from lookfile import CHANNELS, index_node
 from lookup import tetrahedral
 from metrics import COUNT_KINDS, Measures
 from places import offending_nodes
+from zero_places import zero_place_lines
 
 
 def format_number(kind, value):
@@ -106,6 +107,7 @@ def report_text(look, texts):
     lines += binding_lines(look, texts)
     lines += lookup_lines(look, measures)
     lines += bound_lines(look, measures)
+    lines += zero_place_lines(look, measures.values)
     lines += target_lines(look, measures)
     lines += place_lines(look, measures)
     if look.notes:
