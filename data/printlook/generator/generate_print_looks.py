@@ -39,6 +39,7 @@ from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
+from inner_steps import with_inner_step_cap  # noqa: E402
 from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
@@ -103,7 +104,7 @@ def finish_channel(look, raw, channel):
     chosen = look.chosen()
     least_free_code = smallest_free_code(look, channel)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
-    eased = with_edge_steps(look, eased, channel)
+    eased = with_inner_step_cap(look, with_edge_steps(look, eased, channel), channel)
     texts = []
     for i, value in enumerate(eased):
         key = (i, channel)

@@ -22,6 +22,7 @@ from counts import LONGEST_MOVE, reach_depth
 from falls import STRIDES, own_lines, stated_falls
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from remap import smoothstep
+from rim_falls import FACE_REACH, at_rim, with_rim_falls
 
 # Reach of the dent across the two other axes and along the own axis, in grid steps.
 DENT_WIDTH = 3
@@ -31,7 +32,6 @@ DENT_REACH = 4
 DEPTH_MARGIN = 0.0005
 # How much shallower than the face level a fall off the faces is held.
 FACE_MARGIN = 0.0003
-FACE_REACH = 2
 HOLD_ROUNDS = 3
 
 
@@ -42,10 +42,6 @@ def placed_step(look, channel):
             near = node_index(*node)
             return near, near + STRIDES[channel]
     return None
-
-
-def near_face(node, reach):
-    return any(x <= reach or x >= SIZE - 1 - reach for x in node)
 
 
 def dent_share(node, far, channel):
@@ -76,7 +72,7 @@ def fall_limit(look, before, node, depth):
     limit = depth - DEPTH_MARGIN if depth is not None else float("inf")
     level = look.knob("face_fall_level", 0)
     reach = look.knob("face_fall_reach", FACE_REACH)
-    if level and not (near_face(index_node(before), reach) and near_face(index_node(node), reach)):
+    if level and not at_rim(before, node, reach):
         limit = min(limit, level - FACE_MARGIN)
     return limit
 
@@ -96,6 +92,7 @@ def with_placed_falls(look, values, channel):
     step = placed_step(look, channel)
     if step is None and not look.knob("face_fall_level", 0):
         return values
+    values = with_rim_falls(look, values, channel)
     depth = stated_falls(look, channel)[1]
     if step is None or depth is None:
         return held(look, values, channel, None, None)
