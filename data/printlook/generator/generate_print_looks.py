@@ -35,6 +35,7 @@ from cross_settle import settle_cross_falls  # noqa: E402
 from dips import with_dip  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
+from edge_turns import with_turned_edges  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
@@ -209,7 +210,8 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
 
 
 def held_channel(look, values, channel):
-    held = with_cross_fall_depth(look, with_fall_depth(look, with_placed_falls(look, values, channel), channel), channel)
+    held = with_cross_fall_depth(look, with_fall_depth(look, with_placed_falls(look, with_turned_edges(look, values, channel), channel), channel),
+                                  channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
     held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
