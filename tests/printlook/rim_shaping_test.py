@@ -61,9 +61,7 @@ class RimShapingTest(unittest.TestCase):
         for line in own_lines(0):
             kinds = [(self.values[b] > self.values[a], eased[b] > eased[a]) for a, b in zip(line, line[1:])]
             self.assertTrue(all(before == after for before, after in kinds), line[0])
-            # The line is rebuilt as a sum of its steps: its far end keeps its value to the rounding of that sum.
-            self.assertEqual(eased[line[0]], self.values[line[0]])
-            self.assertAlmostEqual(eased[line[-1]], self.values[line[-1]], delta=1e-12)
+            self.assertEqual((eased[line[0]], eased[line[-1]]), (self.values[line[0]], self.values[line[-1]]))
 
     def test_the_deepest_fall_lands_at_its_place(self):
         look = look_of(["deepest R %d %d %d" % PLACE, "target largest_fall R %g" % DEPTH])

@@ -3,20 +3,23 @@
 A look may say between which two nodes the mean curve of a channel along its own
 axis takes its largest step (`target mean_curve_peak C K`: the step from node K to
 K + 1), and switch the shaping on with `model mean_curve_peak 1`. Every line of
-the channel along its own axis then takes the same smooth tone change: a rise
-gathered about the stated step and given back by the steps that are steeper
-now, so the ends of every line stay. The change fades out about the listed nodes
-(the grey axis, the listed edges and the zeros) so that they keep their values
-without standing out of the field. Its size is found by a few secant rounds on
+the channel along its own axis then takes the same smooth tone change: its rises
+about the stated step grow and those of the steps that are steeper now shrink,
+each in proportion to itself, so no rise turns into a fall (the stated counts of
+falls hold), and what a stretch between listed nodes gains is taken back from
+its rises, so the ends of every stretch stay. The change fades out about the
+listed nodes (the grey axis, the listed edges and the zeros) so that they keep
+their values without standing out of the field. Its size is found by a few secant rounds on
 the mean curve, aiming a little past the next largest step so that the later
 passes and the rounding to codes keep the order.
 """
 
 import math
 
-from falls import STRIDES
+from falls import STRIDES, own_lines
 from lookfile import CHANNELS, SIZE, index_node
 from remap import smoothstep
+from rim_falls import rebuilt_stretch, stretches
 
 # Nodes over which the change fades in from a listed node.
 CALM_REACH = 4
@@ -25,6 +28,10 @@ GATHER_WIDTH = 0.8
 # How far the stated step is aimed past the next largest one.
 LEAD = 0.0015
 ROUNDS = 6
+# A rise keeps at least this share of itself, so the shaping turns none into a fall.
+MOST_SHRINK = 0.1
+# Mean steps are divided by at least this, so a flat stretch of the mean curve takes no huge gain.
+TINY_STEP = 1e-4
 NODES = [index_node(i) for i in range(SIZE ** 3)]
 
 
@@ -71,15 +78,26 @@ def step_profile(peak, steps):
     return [g - scale * h for g, h in zip(gather, give)]
 
 
-def level_profile(steps):
-    levels = [0.0]
-    for step in steps:
-        levels.append(levels[-1] + step)
-    return levels
+def reshaped_stretch(values, stretch, gains, weights):
+    """A stretch's values with each rise scaled by its gain, the ends kept (rim_falls.rebuilt_stretch)."""
+    steps = [values[b] - values[a] for a, b in zip(stretch, stretch[1:])]
+    return rebuilt_stretch(values, stretch, [s * max(1 + g * (weights[a] + weights[b]) / 2, MOST_SHRINK)
+                                             if s > 0 else s
+                                             for s, g, a, b in zip(steps, gains, stretch, stretch[1:])])
 
 
-def shifted(values, channel, weights, levels, size):
-    return [v + size * w * levels[NODES[i][channel]] for i, (v, w) in enumerate(zip(values, weights))]
+def shifted(look, values, channel, weights, gains):
+    """values with every own-axis rise of the channel scaled by its step's gain, between listed nodes."""
+    fixed = {i for (i, c) in look.fixed if c == channel}
+    shifted_values = list(values)
+    for line in own_lines(channel):
+        for stretch in stretches(line, fixed):
+            position = [NODES[a][channel] for a in stretch[:-1]]
+            rebuilt = reshaped_stretch(values, stretch, [gains[k] for k in position], weights)
+            if rebuilt:
+                for node, value in zip(stretch, rebuilt):
+                    shifted_values[node] = value
+    return shifted_values
 
 
 def lead_of(values, channel, peak):
@@ -96,16 +114,20 @@ def with_mean_curve(look, values, channel):
     steps = mean_steps(values, channel)
     if lead_of(values, channel, peak) >= LEAD:
         return values
-    levels = level_profile(step_profile(peak, steps))
+    profile = step_profile(peak, steps)
     weights = [smoothstep(d / CALM_REACH) for d in listed_distance(look, channel)]
+
+    def reshaped(size):
+        return shifted(look, values, channel, weights, [size * p / max(m, TINY_STEP) for p, m in zip(profile, steps)])
+
     sizes = [0.0, 0.01]
-    leads = [lead_of(values, channel, peak), lead_of(shifted(values, channel, weights, levels, 0.01), channel, peak)]
+    leads = [lead_of(values, channel, peak), lead_of(reshaped(0.01), channel, peak)]
     for _ in range(ROUNDS):
         if leads[-1] == leads[-2]:
             break
         size = sizes[-1] + (LEAD - leads[-1]) * (sizes[-1] - sizes[-2]) / (leads[-1] - leads[-2])
         sizes.append(size)
-        leads.append(lead_of(shifted(values, channel, weights, levels, size), channel, peak))
+        leads.append(lead_of(reshaped(size), channel, peak))
         if abs(leads[-1] - LEAD) < LEAD / 10:
             break
-    return shifted(values, channel, weights, levels, sizes[-1])
+    return reshaped(sizes[-1])

@@ -47,15 +47,24 @@ def step_level(before, node, reach, level):
 def eased_stretch(values, stretch, levels):
     """New values of a stretch of nodes whose falls are eased onto their levels, its rises rescaled."""
     steps = [values[b] - values[a] for a, b in zip(stretch, stretch[1:])]
-    eased = [-eased_depth(-s, level, KNEE_SHARE) if s < 0 else s for s, level in zip(steps, levels)]
-    gained = sum(eased) - sum(steps)
-    rises = sum(s for s in eased if s > 0)
+    return rebuilt_stretch(values, stretch, [-eased_depth(-s, level, KNEE_SHARE) if s < 0 else s
+                                             for s, level in zip(steps, levels)])
+
+
+def rebuilt_stretch(values, stretch, steps):
+    """The stretch's values from new steps, what they gain over the old ones taken from their rises
+    in proportion, so that both ends keep their values and no rise turns into a fall; None if the
+    rises cannot pay for it."""
+    gained = sum(steps) - (values[stretch[-1]] - values[stretch[0]])
+    rises = sum(s for s in steps if s > 0)
     if not gained or rises <= gained:
         return None
-    scale = 1 - gained / rises
+    share = 1 - gained / rises
     rebuilt = [values[stretch[0]]]
-    for s in eased:
-        rebuilt.append(rebuilt[-1] + (s * scale if s > 0 else s))
+    for s in steps:
+        rebuilt.append(rebuilt[-1] + (s * share if s > 0 else s))
+    # The sum of the steps reaches the far end only to rounding: the end keeps its own value.
+    rebuilt[-1] = values[stretch[-1]]
     return rebuilt
 
 
