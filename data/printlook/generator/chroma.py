@@ -13,8 +13,9 @@ from remap import restore
 KNEE = 0.75
 
 
-def eased(chroma, ceiling):
-    knee = KNEE * ceiling
+def eased(chroma, ceiling, knee_share=KNEE):
+    """chroma unchanged up to the knee, smoothly saturating onto ceiling above it."""
+    knee = knee_share * ceiling
     if chroma <= knee:
         return chroma
     room = ceiling - knee

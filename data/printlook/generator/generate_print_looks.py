@@ -37,20 +37,24 @@ from dips import with_dip  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
 from edge_falls import with_edge_falls  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
+from edge_turns import with_turned_edges  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
 from identical_settle import settle_identical  # noqa: E402
+from inner_steps import with_inner_step_cap  # noqa: E402
 from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup import tetrahedral  # noqa: E402
 from mean_codes import settle_mean_codes  # noqa: E402
+from mean_curve import with_mean_curve  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
 from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
 from order_settle import settle_order_kept, settle_order_kept_late  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
+from placed_falls import settle_placed_falls, with_placed_falls  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
@@ -110,7 +114,7 @@ def finish_channel(look, raw, channel):
     # Here every shaping that counts on finished values sees the plateaus.
     raw = with_blue_plateaus(look, raw)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
-    eased = with_edge_steps(look, eased, channel)
+    eased = with_inner_step_cap(look, with_edge_steps(look, eased, channel), channel)
     texts = []
     for i, value in enumerate(eased):
         key = (i, channel)
@@ -215,7 +219,8 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
 
 
 def held_channel(look, values, channel):
-    held = with_cross_fall_depth(look, with_fall_depth(look, values, channel), channel)
+    shaped = with_turned_edges(look, with_mean_curve(look, with_placed_falls(look, values, channel), channel), channel)
+    held = with_cross_fall_depth(look, with_fall_depth(look, shaped, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
     held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
@@ -284,8 +289,8 @@ def settled(look, texts):
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads,
                    settle_quantiles, with_blue_runs, with_red_levels, settle_identical, settle_largest_step,
-                   settle_largest_bend,
-                   settle_distinct, settle_order_kept_late, settle_mean_codes, settle_distinct, settle_bend_quantiles):
+                   settle_largest_bend, settle_placed_falls, settle_distinct, settle_order_kept_late, settle_mean_codes,
+                   settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
     return texts
 
