@@ -45,9 +45,11 @@ from mean_codes import settle_mean_codes  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
 from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
 from order_settle import settle_order_kept, settle_order_kept_late  # noqa: E402
+from order_shares import settle_order_shares  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
+from red_order import with_red_order  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
@@ -197,6 +199,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     # falls; a look may shape a channel's falls again on the turned colours.
     fitted = [fitted_channel(look, c, fitted[c], bound) if look.knob("reshape_after_turn_" + CHANNELS[c], 0)
               else fitted[c] for c in range(3)]
+    fitted = with_red_order(look, fitted, bound)
     fitted = [with_mean_by_rank(look, fitted[c], c, bound, lambda values, c=c: finished_values(look, values, c))
               for c in range(3)]
     return [finish_channel(look, held_channel(look, fitted[c], c), c) for c in range(3)]
@@ -270,7 +273,7 @@ def settled(look, texts):
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
                    with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct, settle_order_kept_late,
-                   settle_mean_codes, settle_distinct):
+                   settle_order_shares, settle_mean_codes, settle_distinct):
         texts = settle(look, texts)
     return texts
 
