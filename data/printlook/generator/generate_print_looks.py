@@ -37,6 +37,7 @@ from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
+from jump_codes import settle_jump_codes  # noqa: E402
 from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
@@ -273,7 +274,7 @@ def settled(look, texts):
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
                    with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct, settle_order_kept_late,
-                   settle_order_shares, settle_mean_codes, settle_distinct):
+                   settle_order_shares, settle_jump_codes, settle_mean_codes, settle_distinct):
         texts = settle(look, texts)
     return texts
 
