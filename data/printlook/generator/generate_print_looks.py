@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from axis_steps import with_mean_steps  # noqa: E402
+from border_order import with_border_orders  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
@@ -50,7 +51,6 @@ from order_shares import settle_order_shares  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
-from red_order import with_red_order  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
@@ -200,7 +200,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     # falls; a look may shape a channel's falls again on the turned colours.
     fitted = [fitted_channel(look, c, fitted[c], bound) if look.knob("reshape_after_turn_" + CHANNELS[c], 0)
               else fitted[c] for c in range(3)]
-    fitted = with_red_order(look, fitted, bound)
+    fitted = with_border_orders(look, fitted, bound)
     fitted = [with_mean_by_rank(look, fitted[c], c, bound, lambda values, c=c: finished_values(look, values, c))
               for c in range(3)]
     return [finish_channel(look, held_channel(look, fitted[c], c), c) for c in range(3)]
