@@ -16,12 +16,26 @@ from codes import code_of, code_text
 from counts import LONGEST_MOVE, inside_bounds
 from hue import NODES, ORDERS, order_of, stated_shares
 from lookfile import index_node
-from move_guard import MoveGuard, chroma_ratio, same_side
+from move_guard import MoveGuard, average_row, chroma_ratio, row_value, same_side
 from order_settle import keeping_moves, kept_range, losing_moves
 
 
 class OrderMoveGuard(MoveGuard):
-    """The move guard, letting a value cross the other channels of its own colour."""
+    """The move guard, letting a value cross the other channels of its own colour.
+
+    It holds the averages the table meets and its largest bend, not the averages it
+    misses nor the ranked bends no look of this kind states: near a crossing almost
+    every move shifts a face's mean rise or the median bend by a hair. The channel
+    means are left to the one-code settle that follows (mean_codes.py)."""
+
+    def __init__(self, look, texts):
+        super().__init__(look, texts)
+        rows = [average_row(look, kind, args, stated) for kind, args, stated in look.targets if kind != "mean"]
+        held = [(row, row_value(row, self.values)) for row in rows if row is not None]
+        held = [(row, value) for row, value in held if row_met(row, value)]
+        self.rows = [row for row, _ in held]
+        self.row_values = [value for _, value in held]
+        self.bend_lines = self.bend_lines[-1:]
 
     def _keeps_triple(self, i, c, old, new):
         triple = self.triple(i)
@@ -32,6 +46,11 @@ class OrderMoveGuard(MoveGuard):
         before, after = chroma_ratio(triple, node), chroma_ratio(moved, node)
         return all(same_side(before, after, line) for line in self.ratio_lines) and \
             same_side(max(triple) - min(triple), max(moved) - min(moved), self.largest_chroma)
+
+
+def row_met(row, value):
+    """Whether an average row is written as stated (its written difference is zero)."""
+    return float(row.written(value).split()[1]) == 0
 
 
 def stated_counts(look):
