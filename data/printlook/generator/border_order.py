@@ -47,7 +47,7 @@ SOFTNESS = 0.001
 # Steps of g minus the under input, past the floor's offset, over which the floor levels off.
 CEILING = 2.0
 # Steps of the under input minus g, past the floor's offset, over which the floor fades out.
-REACH = 2.0
+REACH = 4.0
 # The least room a lift leaves between G and the capping channel.
 CLEARANCE = 0.002
 # Bisection steps of the floor's offset.
