@@ -22,22 +22,27 @@ from axis_steps import with_mean_steps  # noqa: E402
 from border_order import with_border_orders  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
+from bend_quantiles import settle_bend_quantiles  # noqa: E402
+from blue_plateaus import with_blue_plateaus  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
 from chroma_pull import pull_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
+from crease_ease import with_eased_creases  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
 from cross_falls import shape_cross_falls  # noqa: E402
 from cross_settle import settle_cross_falls  # noqa: E402
 from dips import with_dip  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
+from edge_falls import with_edge_falls  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
+from identical_settle import settle_identical  # noqa: E402
 from jump_codes import settle_jump_codes  # noqa: E402
 from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
@@ -52,14 +57,17 @@ from overall_order import keep_overall_order  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
+from red_levels import with_red_levels  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from rising import with_rising_lines  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
+from slope_codes import with_slope_codes  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
 from strict_rise import with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
+from toe_fall import with_toe_fall  # noqa: E402
 from tone import grey_curves  # noqa: E402
 from zero_overlap import with_zero_overlap  # noqa: E402
 
@@ -100,6 +108,8 @@ def finish_channel(look, raw, channel):
     zeros_closed = bool(look.zero_cells[channel]) and free_zeros(look, channel) <= 0
     chosen = look.chosen()
     least_free_code = smallest_free_code(look, channel)
+    # Here every shaping that counts on finished values sees the plateaus.
+    raw = with_blue_plateaus(look, raw)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
     eased = with_edge_steps(look, eased, channel)
     texts = []
@@ -210,7 +220,9 @@ def held_channel(look, values, channel):
     held = with_cross_fall_depth(look, with_fall_depth(look, values, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
-    return with_bend_cap(look, with_step_cap(look, held, channel), channel)
+    held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
+    held = with_edge_falls(look, with_eased_creases(look, held, channel), channel)
+    return with_toe_fall(look, held, channel)
 
 
 def finished_values(look, values, channel):
@@ -273,8 +285,9 @@ def settled(look, texts):
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
-                   with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct, settle_order_kept_late,
-                   settle_order_shares, settle_jump_codes, settle_mean_codes, settle_distinct):
+                   with_blue_runs, with_red_levels, settle_identical, settle_largest_step, settle_largest_bend,
+                   settle_distinct, settle_order_kept_late, settle_order_shares, settle_jump_codes, settle_mean_codes,
+                   settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
     return texts
 
@@ -310,7 +323,7 @@ def source_text(look, texts):
 
 def outputs(file_name):
     """{path: text} of everything generated from one look description."""
-    look = Look(os.path.join(ROOT, "looks", file_name))
+    look = with_slope_codes(Look(os.path.join(ROOT, "looks", file_name)))
     texts = build(look)
     table_file = look.name[0].upper() + look.name[1:] + ".cpp"
     return {os.path.join(ROOT, "generated", table_file): source_text(look, texts),

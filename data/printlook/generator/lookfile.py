@@ -25,6 +25,9 @@ A description is a list of statements, one per line ('#' starts a comment):
   lookup x y z R G B              the lookup of input (x, y, z); '-' leaves a channel open
   target KIND ARGS... VALUE       a stated statistic, measured in the report and met
                                   within the precision VALUE is written with
+  only KIND ...                   where the look says a zero, a fall or a departure from the
+                                  input's channel order happens and nowhere else; checked in
+                                  the report and by a test (places.py)
   note TEXT                       a stated property that the report lists unmeasured
 """
 
@@ -74,6 +77,8 @@ class Look:
         # (kind, args) of a target -> half a unit of the last digit it is written with.
         self.precisions = {}
         self.notes = []
+        # Words of each `only` statement: where the look says something happens and nowhere else.
+        self.places = []
         with open(path) as stream:
             for number, line in enumerate(stream, 1):
                 words = line.split("#", 1)[0].split()
@@ -159,6 +164,9 @@ class Look:
     def _read_target(self, args, line):
         self.targets.append((args[0], args[1:-1], float(args[-1])))
         self.precisions[(args[0], tuple(args[1:-1]))] = half_unit(args[-1])
+
+    def _read_only(self, args, line):
+        self.places.append(args)
 
     def _read_note(self, args, line):
         self.notes.append(re.sub(r"^note\s+", "", line))

@@ -2,6 +2,7 @@
 
 import math
 
+from codes import float32
 from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
 
@@ -11,9 +12,12 @@ COUNT_KINDS = {
     "floor_entries", "below_floor", "count_above", "count_below", "distinct", "distinct_channel",
     "distinct_triples", "distinct_nonzero", "falls", "falls_cross", "own_equal", "own_equal_b_total",
     "equal_neighbours", "zeros", "both_zero", "entries_with_zero", "codes_min", "codes_max",
-    "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count",
+    "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count", "longest_run_b",
+    "earlier_repeats_in_red",
 }
 PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
+# A local slope is the change over two grid steps in output per input code value.
+SLOPE_SCALE = 16
 CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
@@ -87,6 +91,36 @@ class Measures:
 
     def m_own_equal_b_total(self):
         return sum(self.triple(i) == self.triple(j) for i, j in self.steps["b"])
+
+    def _runs_along_b(self):
+        """(first node index, entries) of every run of two or more equal entries along b."""
+        runs = []
+        for start in range(0, SIZE ** 3, SIZE):
+            b = 0
+            while b < SIZE:
+                end = b
+                while end + 1 < SIZE and self.triple(start + end + 1) == self.triple(start + b):
+                    end += 1
+                if end > b:
+                    runs.append((start + b, end - b + 1))
+                b = end + 1
+        return runs
+
+    def m_longest_run_b(self, r, g, b):
+        """Entries of the run along b from (r, g, b) when it is the table's one longest run, else 0."""
+        runs = self._runs_along_b()
+        longest = max((entries for _, entries in runs), default=0)
+        at = [first for first, entries in runs if entries == longest]
+        return longest if at == [node_index(int(r), int(g), int(b))] else 0
+
+    def m_earlier_repeats_in_red(self, first, last):
+        """Entries with red input in first..last whose triple an earlier entry already holds."""
+        seen, found = set(), 0
+        for i in range(SIZE ** 3):
+            triple = self.triple(i)
+            found += triple in seen and int(first) <= i // (SIZE * SIZE) <= int(last)
+            seen.add(triple)
+        return found
 
     def m_equal_neighbours(self):
         return sum(self.triple(i) == self.triple(j) for axis in "rgb" for i, j in self.steps[axis])
@@ -208,10 +242,9 @@ class Measures:
                    for i in range(SIZE ** 3) if max(index_node(i)) < SIZE - 1)
 
     def m_slope(self, name, axis):
-        stride = STRIDES[axis]
-        centre = node_index(16, 16, 16)
+        below, above = slope_nodes(axis)
         v = self.channel(name)
-        return (v[centre + stride] - v[centre - stride]) * 16
+        return stored_slope(v[above], v[below])
 
     def grey_rise(self):
         """First grey node from which every channel rises strictly to white, or None."""
@@ -222,3 +255,16 @@ class Measures:
         while first > 0 and all(grey[first - 1][c] < grey[first][c] for c in range(3)):
             first -= 1
         return first
+
+
+def slope_nodes(axis):
+    """The nodes one grid step below and above mid grey along an axis."""
+    centre = node_index(16, 16, 16)
+    return centre - STRIDES[axis], centre + STRIDES[axis]
+
+
+def stored_slope(above, below):
+    """A local slope as the library's 32-bit floats give it: the six-decimal values
+    are stored as the nearest floats, and their difference is what a lookup sees.
+    The difference of two close floats and its product with 16 are exact."""
+    return (float32(above) - float32(below)) * SLOPE_SCALE
