@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from axis_steps import with_mean_steps  # noqa: E402
+from border_order import with_border_orders  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
 from bend_quantiles import settle_bend_quantiles  # noqa: E402
@@ -44,6 +45,7 @@ from floor_box import with_floor_box  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
 from identical_settle import settle_identical  # noqa: E402
 from inner_steps import with_inner_step_cap  # noqa: E402
+from jump_codes import settle_jump_codes  # noqa: E402
 from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
@@ -53,6 +55,7 @@ from mean_curve import with_mean_curve  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
 from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
 from order_settle import settle_order_kept, settle_order_kept_late  # noqa: E402
+from order_shares import settle_order_shares  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
 from placed_falls import settle_placed_falls, with_placed_falls  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
@@ -213,6 +216,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     # falls; a look may shape a channel's falls again on the turned colours.
     fitted = [fitted_channel(look, c, fitted[c], bound) if look.knob("reshape_after_turn_" + CHANNELS[c], 0)
               else fitted[c] for c in range(3)]
+    fitted = with_border_orders(look, fitted, bound)
     fitted = [with_mean_by_rank(look, fitted[c], c, bound, lambda values, c=c: finished_values(look, values, c))
               for c in range(3)]
     return [finish_channel(look, held_channel(look, fitted[c], c), c) for c in range(3)]
@@ -289,8 +293,8 @@ def settled(look, texts):
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads,
                    settle_quantiles, with_blue_runs, with_red_levels, settle_identical, settle_largest_step,
-                   settle_largest_bend, settle_placed_falls, settle_distinct, settle_order_kept_late, settle_mean_codes,
-                   settle_distinct, settle_bend_quantiles):
+                   settle_largest_bend, settle_placed_falls, settle_distinct, settle_order_kept_late,
+                   settle_order_shares, settle_jump_codes, settle_mean_codes, settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
     return texts
 

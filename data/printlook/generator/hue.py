@@ -142,6 +142,8 @@ def keep_hue_order(look, columns, anchors):
     stated = stated_shares(look)
     if not stated:
         return columns
+    # The later passes move each share by a similar amount every build; a look may aim off by that much.
+    stated = {order: share + look.knob("order_aim_" + order, 0.0) for order, share in stated.items()}
     # A look whose hues must turn further than their own hue or its opposite may allow more.
     limit = look.knob("turn_limit", 1.0)
     turned_columns = with_turns(columns, anchors, fitted_turns(columns, anchors, stated, limit))
