@@ -1,6 +1,6 @@
 """Every committed table keeps what its look says happens only in one place.
 
-The `only` statements of each look (zeros, falls along an axis, departures from the
+The `only` statements of each look (falls along an axis, departures from the
 input's channel order) are checked on the committed generated table, and on a small
 made-up field that breaks each kind of statement once, so that a check which can
 never fail does not pass for a kept promise.
@@ -30,12 +30,12 @@ def generated_columns(look):
 
 
 def made_up_columns():
-    """R, G and B rising with r, g and b; R zero at the black corner and falling along r at (5, 0, 0),
-    and the order r > g > b lost at (2, 1, 0)."""
+    """R, G and B rising with r, g and b; R falling along r at (5, 0, 0), and the order r > g > b lost
+    at (2, 1, 0)."""
     columns = [[], [], []]
     for i in range(SIZE ** 3):
         r, g, b = index_node(i)
-        columns[0].append(0.0 if (r, g, b) == (0, 0, 0) else 0.5 + 0.01 * r - (0.2 if (r, g, b) == (6, 0, 0) else 0))
+        columns[0].append(0.5 + 0.01 * r - (0.2 if (r, g, b) == (6, 0, 0) else 0))
         columns[1].append(0.3 + 0.01 * g)
         columns[2].append(0.9 if (r, g, b) == (2, 1, 0) else 0.1 + 0.01 * b)
     return columns
@@ -43,8 +43,6 @@ def made_up_columns():
 
 # (an `only` statement's words, the nodes the made-up field breaks it at)
 MADE_UP_CASES = [
-    ("zero R r=0..0 g=0..0 b=0..0", []),
-    ("zero R r=1..32", [(0, 0, 0)]),
     ("fall R r nowhere", [(5, 0, 0)]),
     ("fall R r r=5..5 g=0..0 b=0..0", []),
     ("fall R r nowhere in g=1..32", []),

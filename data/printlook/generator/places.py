@@ -1,16 +1,16 @@
-"""Where a look says something happens only: zeros, falls and departures from the input's order.
+"""Where a look says something happens only: falls and departures from the input's order.
 
-A look's text often says where a thing happens and nowhere else ("R is 0 only where
-r <= 4 and b >= 14", "B falls only from b = 0 to 1"). Such a sentence binds like a
-listed entry, so the look states it as an `only` statement and every table is
-checked against it:
+A look's text often says where a thing happens and nowhere else ("B falls only from
+b = 0 to 1", "the only grid points with r > g > b that depart are ..."). Such a
+sentence binds like a listed entry, so the look states it as an `only` statement and
+every table is checked against it (where zeros may lie is stated with `zero_region`,
+zero_places.py, which also says which face their runs reach):
 
-    only zero CHANNEL BOX
     only fall CHANNEL AXIS BOX [in BOX]
     only depart ORDER BOX
 
 A BOX is `nowhere` or up to three ranges such as `r=0..4 b=14..32` (an axis left out
-spans the whole grid). A zero or a departing node must lie in the box; a fall along
+spans the whole grid). A departing node must lie in the box; a fall along
 an axis must start from a node in the box, counting only the steps that start in the
 `in` box when one is given (a sentence about one edge of the cube says nothing about
 the rest). A departure is a node whose input channels are in the strict ORDER
@@ -40,7 +40,7 @@ def read_box(words):
 def read_place(args):
     """(kind, arguments, box, within) of an `only` statement's words."""
     kind = args[0]
-    fixed = {"zero": 1, "fall": 2, "depart": 1}[kind]
+    fixed = {"fall": 2, "depart": 1}[kind]
     rest = args[1 + fixed:]
     within = EVERYWHERE
     if "in" in rest:
@@ -51,10 +51,6 @@ def read_place(args):
 
 def inside(node, box):
     return box is not NOWHERE and all(low <= x <= high for x, (low, high) in zip(node, box))
-
-
-def _zeros(columns, channel):
-    return [index_node(i) for i, v in enumerate(columns[channel]) if v == 0.0]
 
 
 def _falls(columns, channel, axis, within):
@@ -73,9 +69,7 @@ def _departures(columns, order):
 def offending_nodes(words, columns):
     """The nodes of a table (channel columns of floats) where an `only` statement's words fail."""
     kind, arguments, box, within = read_place(words)
-    if kind == "zero":
-        found = _zeros(columns, CHANNELS.index(arguments[0]))
-    elif kind == "fall":
+    if kind == "fall":
         found = _falls(columns, CHANNELS.index(arguments[0]), AXES.index(arguments[1]), within)
     else:
         found = _departures(columns, arguments[0])
