@@ -49,6 +49,7 @@ from model import GRID, ChannelModel, evaluate  # noqa: E402
 from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
 from order_settle import settle_order_kept, settle_order_kept_late  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
+from placed_falls import settle_placed_falls, with_placed_falls  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
@@ -209,7 +210,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
 
 
 def held_channel(look, values, channel):
-    held = with_cross_fall_depth(look, with_fall_depth(look, values, channel), channel)
+    held = with_cross_fall_depth(look, with_fall_depth(look, with_placed_falls(look, values, channel), channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
     held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
@@ -277,7 +278,8 @@ def settled(look, texts):
     fit_lookups(look, texts)
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads, settle_quantiles,
-                   with_blue_runs, with_red_levels, settle_largest_step, settle_largest_bend, settle_distinct,
+                   with_blue_runs, with_red_levels, settle_largest_step, settle_largest_bend, settle_placed_falls,
+                   settle_distinct,
                    settle_order_kept_late, settle_mean_codes, settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
     return texts

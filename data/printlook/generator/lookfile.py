@@ -12,6 +12,9 @@ A description is a list of statements, one per line ('#' starts a comment):
   local r g b C v                 the same, reached by a local change (local_values.py)
   jump r g b r' g' b' C v         channel C rises by v from (r, g, b) to its next node
                                   (r', g', b') (edge_steps.py)
+  deepest C r g b                 channel C falls deepest along its own axis from (r, g, b) to
+                                  its next node, by its largest_fall, and nowhere else so deep
+                                  (placed_falls.py)
   dips C k0 k1 u v                channel C falls along its own axis only from nodes k0..k1-1
                                   of it, with the two other inputs at most u and v (dips.py)
   dent C k0 k1 u0 u1 v0 v1        channel C falls along its own axis only from nodes k0..k1-1
@@ -66,6 +69,7 @@ class Look:
         self.local_values = {}
         self.zero_cells = {0: set(), 1: set(), 2: set()}
         self.jumps = []
+        self.deepest = []
         self.dips = []
         self.dents = []
         self.under_boxes = []
@@ -135,6 +139,9 @@ class Look:
     def _read_jump(self, args, line):
         near, far = tuple(int(a) for a in args[:3]), tuple(int(a) for a in args[3:6])
         self.jumps.append((near, far, args[6], float(args[7])))
+
+    def _read_deepest(self, args, line):
+        self.deepest.append((args[0], tuple(int(a) for a in args[1:4])))
 
     def _read_dips(self, args, line):
         self.dips.append((args[0], int(args[1]), int(args[2]), (int(args[3]), int(args[4]))))

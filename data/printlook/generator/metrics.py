@@ -5,6 +5,7 @@ import math
 from codes import float32
 from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
+from rim_measures import RIM_COUNT_KINDS, RimMeasures
 
 STRIDES = {"r": SIZE * SIZE, "g": SIZE, "b": 1}
 OWN_AXIS = {0: "r", 1: "g", 2: "b"}
@@ -14,7 +15,7 @@ COUNT_KINDS = {
     "equal_neighbours", "zeros", "both_zero", "entries_with_zero", "codes_min", "codes_max",
     "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count", "longest_run_b",
     "earlier_repeats_in_red",
-}
+} | RIM_COUNT_KINDS
 PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
 # A local slope is the change over two grid steps in output per input code value.
 SLOPE_SCALE = 16
@@ -22,7 +23,7 @@ CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
 
-class Measures:
+class Measures(RimMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
