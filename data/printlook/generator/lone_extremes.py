@@ -65,6 +65,7 @@ class TieGuard(MoveGuard):
         self.tally = Counter(t for column in texts for t in column)
         self.counted_levels = counted_levels(look)
         self.released = None
+        self.counts_distinct = any(kind.startswith("distinct") for kind, _, _ in look.targets)
 
     def allows_moving_rows(self, i, c, new):
         """allows, but the stated averages may move for now: a paired move takes them back."""
@@ -102,12 +103,15 @@ class TieGuard(MoveGuard):
             column[i] = old
 
     def distinct_change(self, moves):
-        """How the count of distinct written values changes if each (old, new) text move is made."""
-        tally = Counter(self.tally)
+        """How the count of distinct written values changes if each (old, new) text move is made
+        (none where the look states no distinct count)."""
+        if not self.counts_distinct:
+            return 0
+        change = Counter()
         for old, new in moves:
-            tally[old] -= 1
-            tally[new] += 1
-        return sum(1 for n in tally.values() if n > 0) - sum(1 for n in self.tally.values() if n > 0)
+            change[old] -= 1
+            change[new] += 1
+        return sum((self.tally[t] + n > 0) - (self.tally[t] > 0) for t, n in change.items())
 
     def _keeps_regions(self, i, c, old, new):
         node = index_node(i)
