@@ -5,6 +5,7 @@ import math
 from codes import float32
 from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
+from lone_extremes import SliceEndMeasures
 from rim_measures import RIM_COUNT_KINDS, RimMeasures
 
 STRIDES = {"r": SIZE * SIZE, "g": SIZE, "b": 1}
@@ -23,7 +24,7 @@ CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
 
-class Measures(RimMeasures):
+class Measures(RimMeasures, SliceEndMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
