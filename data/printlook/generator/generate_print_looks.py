@@ -57,6 +57,7 @@ from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
 from order_settle import settle_order_kept, settle_order_kept_late  # noqa: E402
 from order_shares import settle_order_shares  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
+from own_order import settle_own_level_pairs  # noqa: E402
 from placed_falls import settle_placed_falls, with_placed_falls  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
@@ -294,7 +295,7 @@ def settled(look, texts):
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads,
                    settle_quantiles, with_blue_runs, with_red_levels, settle_identical, settle_largest_step,
                    settle_largest_bend, settle_placed_falls, settle_distinct, settle_order_kept_late,
-                   settle_order_shares, settle_jump_codes, settle_mean_codes, settle_distinct, settle_bend_quantiles):
+                   settle_order_shares, settle_jump_codes, settle_mean_codes, settle_distinct, settle_bend_quantiles, settle_own_level_pairs):
         texts = settle(look, texts)
     return texts
 

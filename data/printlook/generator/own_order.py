@@ -1,0 +1,83 @@
+"""Where a channel may leave its order along its own input: only at listed steps, by listed depths.
+
+A look may say that a channel never falls along its own input except at a few listed
+steps (`target falls_outside C r,g,b ... 0`: the own-axis falls of C that start
+anywhere but at the listed nodes), how deep each listed step falls
+(`target fall_at C r g b DEPTH`), and that two own-axis neighbours are equal only
+where both are 0 (`target own_equal_nonzero C 0`).
+
+The falls and their depths are measured only: where the model puts a channel's falls is
+its own shaping. A level pair is a matter of a single code, so it is settled at the end:
+one node of the pair moves a code apart, the later one up or else the earlier one down,
+only where that keeps the step beyond it rising, and never a node the look binds.
+"""
+
+from codes import code_of, code_text
+from falls import own_lines
+from lookfile import CHANNELS, SIZE, node_index
+
+# Own-axis stride of each channel, r slowest.
+OWN_STRIDE = (SIZE * SIZE, SIZE, 1)
+
+
+def listed_nodes(args):
+    """Node indices of the words `r,g,b` of a falls_outside statement."""
+    return {node_index(*(int(x) for x in word.split(","))) for word in args}
+
+
+class OwnOrderMeasures:
+    """Mixed into metrics.Measures: self.values are the channels' floats."""
+
+    def _own_pairs(self, channel):
+        v = self.values[channel]
+        stride = OWN_STRIDE[channel]
+        return [(v[i], v[i + stride], i) for i in range(SIZE ** 3) if (i // stride) % SIZE < SIZE - 1]
+
+    def m_falls_outside(self, name, *nodes):
+        listed = listed_nodes(nodes)
+        return sum(after < before and i not in listed for before, after, i in self._own_pairs(CHANNELS.index(name)))
+
+    def m_own_equal_nonzero(self, name):
+        return sum(after == before != 0 for before, after, _ in self._own_pairs(CHANNELS.index(name)))
+
+
+def states(look, kind, channel):
+    return any(k == kind and args[0] == CHANNELS[channel] for k, args, _ in look.targets)
+
+
+def pair_moves(look, column, line, k, bound):
+    """(node, code) moves that part the level pair line[k], line[k + 1] and keep the steps beyond rising."""
+    before, after = line[k], line[k + 1]
+    code = code_of(column[before], look.levels)
+    following = code_of(column[line[k + 2]], look.levels) if k + 2 < len(line) else None
+    preceding = code_of(column[line[k - 1]], look.levels) if k > 0 else None
+    moves = []
+    if after not in bound and (following is None or code + 1 < following):
+        moves.append((after, code + 1))
+    if before not in bound and code > 1 and (preceding is None or code - 1 > preceding):
+        moves.append((before, code - 1))
+    return moves
+
+
+def settle_level_pair(look, texts, column, line, k, bound):
+    """Parts a level non-zero pair by a code, to a value the table holds already where it can,
+    so the count of distinct values stays."""
+    moves = pair_moves(look, column, line, k, bound)
+    held = set().union(*texts)
+    moves.sort(key=lambda move: code_text(move[1], look.levels) not in held)
+    for node, code in moves[:1]:
+        column[node] = code_text(code, look.levels)
+
+
+def settle_own_level_pairs(look, texts):
+    """texts without level own-axis neighbours but where both are 0, for each channel that says so."""
+    texts = [list(column) for column in texts]
+    for channel, column in enumerate(texts):
+        if not states(look, "own_equal_nonzero", channel):
+            continue
+        bound = {i for i, c in {**look.fixed, **look.chosen()} if c == channel}
+        for line in own_lines(channel):
+            for k in range(len(line) - 1):
+                if column[line[k]] == column[line[k + 1]] and float(column[line[k]]) != 0:
+                    settle_level_pair(look, texts, column, line, k, bound)
+    return texts
