@@ -57,7 +57,7 @@ from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
 from order_settle import settle_order_kept, settle_order_kept_late  # noqa: E402
 from order_shares import settle_order_shares  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
-from own_order import settle_own_level_pairs  # noqa: E402
+from own_order import settle_listed_falls, settle_own_level_pairs, with_listed_dents  # noqa: E402
 from placed_falls import settle_placed_falls, with_placed_falls  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
@@ -224,7 +224,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
 
 
 def held_channel(look, values, channel):
-    shaped = with_turned_edges(look, with_mean_curve(look, with_placed_falls(look, values, channel), channel), channel)
+    shaped = with_turned_edges(look, with_mean_curve(look, with_placed_falls(look, with_listed_dents(look, values, channel), channel), channel), channel)
     held = with_cross_fall_depth(look, with_fall_depth(look, shaped, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
@@ -295,7 +295,8 @@ def settled(look, texts):
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads,
                    settle_quantiles, with_blue_runs, with_red_levels, settle_identical, settle_largest_step,
                    settle_largest_bend, settle_placed_falls, settle_distinct, settle_order_kept_late,
-                   settle_order_shares, settle_jump_codes, settle_mean_codes, settle_distinct, settle_bend_quantiles, settle_own_level_pairs):
+                   settle_order_shares, settle_jump_codes, settle_mean_codes, settle_listed_falls, settle_own_level_pairs,
+                   settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
     return texts
 

@@ -15,9 +15,13 @@ only where that keeps the step beyond it rising, and never a node the look binds
 from codes import code_of, code_text
 from falls import own_lines
 from lookfile import CHANNELS, SIZE, node_index
+from placed_falls import dented
 
 # Own-axis stride of each channel, r slowest.
 OWN_STRIDE = (SIZE * SIZE, SIZE, 1)
+MICRO = 1000000
+# Codes either side of the estimate searched for an exact six-decimal fall.
+FALL_REACH = 3
 
 
 def listed_nodes(args):
@@ -80,4 +84,82 @@ def settle_own_level_pairs(look, texts):
             for k in range(len(line) - 1):
                 if column[line[k]] == column[line[k + 1]] and float(column[line[k]]) != 0:
                     settle_level_pair(look, texts, column, line, k, bound)
+    return texts
+
+
+def stated_depths(look, channel):
+    """{near node index: stated fall} of the channel's listed own-axis steps."""
+    return {node_index(*(int(x) for x in args[1:4])): value
+            for kind, args, value in look.targets if kind == "fall_at" and args[0] == CHANNELS[channel]}
+
+
+def shapes_listed_falls(look, channel):
+    return bool(look.knob("listed_falls_" + CHANNELS[channel], 0))
+
+
+def with_listed_dents(look, values, channel):
+    """values dented smoothly at each listed step of a channel that shapes them, to the stated depth."""
+    if not shapes_listed_falls(look, channel):
+        return values
+    for near, depth in sorted(stated_depths(look, channel).items()):
+        values = dented(look, values, channel, (near, near + OWN_STRIDE[channel]), depth)
+    return values
+
+
+def micro(text):
+    return round(float(text) * MICRO)
+
+
+def code_falling_by(look, near_text, depth):
+    """The code whose six-decimal text lies exactly depth below near_text, or None."""
+    wanted = round(depth * MICRO)
+    estimate = code_of(near_text, look.levels) - round(depth * look.levels)
+    candidates = sorted(range(estimate - FALL_REACH, estimate + FALL_REACH + 1), key=lambda c: abs(c - estimate))
+    return next((c for c in candidates if micro(near_text) - micro(code_text(c, look.levels)) == wanted), None)
+
+
+def exact_falls(look, column, near, far, depth, bound):
+    """(near text, far text) pairs that fall exactly by depth, near moved by at most two codes."""
+    shifts = (0,) if near in bound else (0, 1, -1, 2, -2)
+    pairs = []
+    for shift in shifts:
+        near_text = code_text(code_of(column[near], look.levels) + shift, look.levels)
+        code = code_falling_by(look, near_text, depth)
+        if code is not None and far not in bound:
+            pairs.append((near_text, code_text(code, look.levels)))
+    return pairs
+
+
+def exact_fall(look, column, near, far, depth, bound, held):
+    """Sets the step to its exact fall, with values the table holds already where it can,
+    so the count of distinct values stays."""
+    pairs = exact_falls(look, column, near, far, depth, bound)
+    pairs.sort(key=lambda pair: (pair[0] not in held) + (pair[1] not in held))
+    for column[near], column[far] in pairs[:1]:
+        pass
+
+
+def least_rise_text(look, before_text, held):
+    """The text of a node rising from before_text by a code, or by up to three to a held value."""
+    code = code_of(before_text, look.levels)
+    texts = [code_text(code + k, look.levels) for k in range(1, 4)]
+    return next((text for text in texts if text in held), texts[0])
+
+
+def settle_listed_falls(look, texts):
+    """texts with each shaped channel falling along its own input exactly at its listed steps,
+    by the stated depths, and rising by at least a code at every other step off its zeros."""
+    texts = [list(column) for column in texts]
+    for channel, column in enumerate(texts):
+        if not shapes_listed_falls(look, channel):
+            continue
+        bound = {i for i, c in {**look.fixed, **look.chosen()} if c == channel}
+        depths = {near: round(depth * MICRO) / MICRO for near, depth in stated_depths(look, channel).items()}
+        held = set().union(*texts)
+        for line in own_lines(channel):
+            for before, after in zip(line, line[1:]):
+                if before in depths:
+                    exact_fall(look, column, before, after, depths[before], bound, held)
+                elif after not in bound and float(column[before]) > 0 and float(column[after]) <= float(column[before]):
+                    column[after] = least_rise_text(look, column[before], held)
     return texts
