@@ -42,6 +42,7 @@ from edge_turns import with_turned_edges  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
+from grey_order import with_grey_step_order  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
 from identical_settle import settle_identical  # noqa: E402
 from inner_steps import with_inner_step_cap  # noqa: E402
@@ -224,7 +225,8 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
 
 
 def held_channel(look, values, channel):
-    shaped = with_turned_edges(look, with_mean_curve(look, with_placed_falls(look, with_listed_dents(look, values, channel), channel), channel), channel)
+    values = with_listed_dents(look, with_grey_step_order(look, values, channel), channel)
+    shaped = with_turned_edges(look, with_mean_curve(look, with_placed_falls(look, values, channel), channel), channel)
     held = with_cross_fall_depth(look, with_fall_depth(look, shaped, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
