@@ -46,6 +46,11 @@ def dented(look, values, channel, centre_index, extra):
                     values[i] -= extra * dent_share((r, g, b), centre)
 
 
+def grey_share(look, channel, grey, neighbour):
+    """How much of the dent the grey node takes itself: none where the look binds it."""
+    return 0.0 if (grey, channel) in look.fixed else dent_share(index_node(grey), index_node(neighbour))
+
+
 def with_grey_step_order(look, values, channel):
     """values dented where a step off the grey axis along a shaped axis does not lower the channel."""
     for a, axis in enumerate(AXES):
@@ -55,7 +60,7 @@ def with_grey_step_order(look, values, channel):
         values = list(values)
         for i in range(SIZE - 1):
             grey, neighbour = node_index(i, i, i), grey_neighbour(i, a)
-            extra = values[neighbour] - values[grey] + depth
-            if extra > 0:
-                dented(look, values, channel, neighbour, extra)
+            gap = values[neighbour] - values[grey] + depth
+            if gap > 0:
+                dented(look, values, channel, neighbour, gap / (1 - grey_share(look, channel, grey, neighbour)))
     return values
