@@ -6,10 +6,14 @@ anywhere but at the listed nodes), how deep each listed step falls
 (`target fall_at C r g b DEPTH`), and that two own-axis neighbours are equal only
 where both are 0 (`target own_equal_nonzero C 0`).
 
-The falls and their depths are measured only: where the model puts a channel's falls is
-its own shaping. A level pair is a matter of a single code, so it is settled at the end:
-one node of the pair moves a code apart, the later one up or else the earlier one down,
-only where that keeps the step beyond it rising, and never a node the look binds.
+A look that shapes a channel's listed falls (`model listed_falls_C 1`) dents the field
+smoothly at each listed step to its depth (the mound of placed_falls.py), and at the end
+sets each listed step to the code pair whose six-decimal texts differ by exactly the
+stated depth and lifts every other falling step a code or so above its predecessor,
+to values the table holds already where it can so the count of distinct values stays.
+A level pair is a matter of a single code: one node of it moves a code apart, the later
+one up or else the earlier one down, only where that keeps the step beyond it rising.
+A node the look binds is never moved.
 """
 
 from codes import code_of, code_text
