@@ -42,6 +42,7 @@ from edge_turns import with_turned_edges  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
+from grey_order import with_grey_step_order  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
 from identical_settle import settle_identical  # noqa: E402
 from inner_steps import with_inner_step_cap  # noqa: E402
@@ -57,6 +58,7 @@ from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
 from order_settle import settle_order_kept, settle_order_kept_late  # noqa: E402
 from order_shares import settle_order_shares  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
+from own_order import settle_listed_falls, settle_own_level_pairs, with_listed_dents  # noqa: E402
 from placed_falls import settle_placed_falls, with_placed_falls  # noqa: E402
 from lone_extremes import settle_lone_extremes  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
@@ -224,6 +226,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
 
 
 def held_channel(look, values, channel):
+    values = with_listed_dents(look, with_grey_step_order(look, values, channel), channel)
     shaped = with_turned_edges(look, with_mean_curve(look, with_placed_falls(look, values, channel), channel), channel)
     held = with_cross_fall_depth(look, with_fall_depth(look, shaped, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
@@ -295,8 +298,8 @@ def settled(look, texts):
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads,
                    settle_quantiles, with_blue_runs, with_red_levels, settle_identical, settle_largest_step,
                    settle_largest_bend, settle_placed_falls, settle_distinct, settle_order_kept_late,
-                   settle_order_shares, settle_jump_codes, settle_mean_codes, settle_distinct, settle_bend_quantiles,
-                   settle_lone_extremes):
+                   settle_order_shares, settle_jump_codes, settle_mean_codes, settle_listed_falls,
+                   settle_own_level_pairs, settle_distinct, settle_bend_quantiles, settle_lone_extremes):
         texts = settle(look, texts)
     return texts
 

@@ -5,6 +5,8 @@ import math
 from codes import float32
 from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
+from grey_order import GreyOrderMeasures
+from own_order import OwnOrderMeasures
 from lone_extremes import SliceEndMeasures
 from rim_measures import RIM_COUNT_KINDS, RimMeasures
 
@@ -15,7 +17,8 @@ COUNT_KINDS = {
     "distinct_triples", "distinct_nonzero", "falls", "falls_cross", "own_equal", "own_equal_b_total",
     "equal_neighbours", "zeros", "both_zero", "entries_with_zero", "codes_min", "codes_max",
     "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count", "longest_run_b",
-    "earlier_repeats_in_red",
+    "earlier_repeats_in_red", "falls_outside", "own_equal_nonzero",
+    "grey_step_not_lower",
 } | RIM_COUNT_KINDS
 PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
 # A local slope is the change over two grid steps in output per input code value.
@@ -24,7 +27,7 @@ CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
 
-class Measures(RimMeasures, SliceEndMeasures):
+class Measures(RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
