@@ -4,8 +4,9 @@ The field climbs along r with a dip in the middle of the cube, so R falls along 
 own axis by about 0.03 a step off the rim. Each pass is checked for what the look
 states and for what it must keep: the rim passes keep every fall a fall and every
 rise a rise with the lines' ends in place, the deepest fall lands where the look
-puts it, a turning edge runs straight between its listed nodes, the inner cap holds
-off the faces only, and the mean curve climbs fastest at the stated step.
+puts it (its near side lifted by the share the look gives it), a turning edge
+runs straight between its listed nodes, the inner cap holds off the faces only,
+and the mean curve climbs fastest at the stated step.
 """
 
 import math
@@ -29,6 +30,8 @@ from rim_falls import at_rim, with_rim_falls  # noqa: E402
 LEVEL = 0.01
 DEPTH = 0.05
 PLACE = (20, 16, 16)
+# Shares of the deepening the near side takes as a lift: none (the default) and half.
+LIFT_SHARES = (0.0, 0.5)
 EDGE_KNOTS = (0, 12, 20, 32)
 CAP = 0.1
 STRIDES = (SIZE * SIZE, SIZE, 1)
@@ -64,12 +67,19 @@ class RimShapingTest(unittest.TestCase):
             self.assertEqual((eased[line[0]], eased[line[-1]]), (self.values[line[0]], self.values[line[-1]]))
 
     def test_the_deepest_fall_lands_at_its_place(self):
-        look = look_of(["deepest R %d %d %d" % PLACE, "target largest_fall R %g" % DEPTH])
-        placed = with_placed_falls(look, self.values, 0)
         near = node_index(*PLACE)
-        self.assertAlmostEqual(placed[near] - placed[near + STRIDES[0]], DEPTH, delta=1e-12)
-        others = [fall for fall, a, _ in own_falls(placed) if a != near]
-        self.assertLess(max(others), DEPTH)
+        far = near + STRIDES[0]
+        deepening = DEPTH - (self.values[near] - self.values[far])
+        for share in LIFT_SHARES:
+            with self.subTest(share=share):
+                look = look_of(["deepest R %d %d %d" % PLACE, "target largest_fall R %g" % DEPTH,
+                                "model deepest_lift_share %g" % share])
+                placed = with_placed_falls(look, self.values, 0)
+                self.assertAlmostEqual(placed[near] - placed[far], DEPTH, delta=1e-12)
+                # The near side takes its share of the deepening as a lift, the far side the rest.
+                self.assertAlmostEqual(placed[near] - self.values[near], share * deepening, delta=1e-12)
+                others = [fall for fall, a, _ in own_falls(placed) if a != near]
+                self.assertLess(max(others), DEPTH)
 
     def test_a_turning_edge_runs_straight_between_its_listed_nodes(self):
         edge = [node_index(k, 0, 0) for k in range(SIZE)]

@@ -72,6 +72,7 @@ from slices import fit_channel_slices  # noqa: E402
 from slope_codes import with_slope_codes  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
+from strict_codes import settle_strict_rise  # noqa: E402
 from strict_rise import with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
 from toe_fall import with_toe_fall  # noqa: E402
@@ -297,9 +298,10 @@ def settled(look, texts):
     for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
                    settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads,
                    settle_quantiles, with_blue_runs, with_red_levels, settle_identical, settle_largest_step,
-                   settle_largest_bend, settle_placed_falls, settle_distinct, settle_order_kept_late,
-                   settle_order_shares, settle_jump_codes, settle_mean_codes, settle_listed_falls,
-                   settle_own_level_pairs, settle_distinct, settle_bend_quantiles, settle_lone_extremes):
+                   settle_largest_bend, settle_placed_falls, settle_strict_rise, settle_distinct,
+                   settle_order_kept_late, settle_order_shares, settle_jump_codes, settle_mean_codes,
+                   settle_listed_falls, settle_own_level_pairs, settle_distinct, settle_bend_quantiles,
+                   settle_lone_extremes):
         texts = settle(look, texts)
     return texts
 

@@ -44,26 +44,34 @@ def placed_step(look, channel):
     return None
 
 
-def dent_share(node, far, channel):
-    """Share of the dent at a node: whole on the far node, fading across and along the own axis."""
-    along = node[channel] - far[channel]
+def dent_share(node, end, channel, outward):
+    """Share of the dent at a node: whole on the step's end node, fading across the other
+    axes and along the own axis away from the step (outward +1 beyond the far node, -1
+    before the near one)."""
+    along = outward * (node[channel] - end[channel])
     if along < 0:
         return 0.0
-    across2 = sum((node[a] - far[a]) ** 2 for a in range(3) if a != channel)
+    across2 = sum((node[a] - end[a]) ** 2 for a in range(3) if a != channel)
     t = across2 / (DENT_WIDTH * DENT_WIDTH)
     across = (1 - t) ** 3 if t < 1 else 0.0
     return across * (1 - smoothstep(along / DENT_REACH))
 
 
 def dented(look, values, channel, step, depth):
+    """values with the step made the stated depth: the far side sinks and, where the look
+    gives it a share (`model deepest_lift_share`), the near side rises by that share, so
+    that fewer values on either side cross a stated level."""
     near, far = step
     extra = depth - (values[near] - values[far])
-    far_node = index_node(far)
+    lift = look.knob("deepest_lift_share", 0.0)
+    ends = ((index_node(far), 1, -(1 - lift)), (index_node(near), -1, lift))
     moved = list(values)
     for i in range(SIZE ** 3):
-        share = dent_share(index_node(i), far_node, channel)
-        if share and (i, channel) not in look.fixed:
-            moved[i] = values[i] - extra * share
+        if (i, channel) in look.fixed:
+            continue
+        node = index_node(i)
+        moved[i] += extra * sum(sign * dent_share(node, end, channel, outward)
+                                for end, outward, sign in ends if sign)
     return moved
 
 
