@@ -5,6 +5,7 @@ import math
 from codes import float32
 from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
+from zero_place_measures import ZeroPlaceMeasures
 
 STRIDES = {"r": SIZE * SIZE, "g": SIZE, "b": 1}
 OWN_AXIS = {0: "r", 1: "g", 2: "b"}
@@ -13,6 +14,8 @@ COUNT_KINDS = {
     "distinct_triples", "distinct_nonzero", "falls", "falls_cross", "own_equal", "own_equal_b_total",
     "equal_neighbours", "zeros", "both_zero", "entries_with_zero", "codes_min", "codes_max",
     "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count",
+    "zeros_in_plane", "zeros_in_box", "rows_not_to_face", "first_zero", "first_zero_min", "first_zero_min_rows",
+    "first_zero_lower_above", "first_zero_bowl_breaks",
 }
 PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
 # A local slope is the change over two grid steps in output per input code value.
@@ -21,7 +24,7 @@ CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
 
-class Measures:
+class Measures(ZeroPlaceMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
