@@ -148,8 +148,9 @@ def with_zero_blocks(look, field):
     red, green = layout
     rows = {(r, g): Row(red, r, g) for r in range(SIZE) for g in range(SIZE)}
     grid = grid_distances(block_nodes(red))
-    # Half a step short of the nearest zero's node is the block's edge.
-    red_distances = [max(rows[node[:2]].distance(node[2]), grid[i] - 0.5)
+    # The block's edge lies between a zero's node and its neighbour: the surfaces' smooth distance
+    # is held within the half step the grid leaves open.
+    red_distances = [min(max(rows[node[:2]].distance(node[2]), grid[i] - 0.5), max(grid[i], -NEAREST))
                      for i, node in enumerate(map(index_node, range(SIZE ** 3)))]
     green_distance = green_distances(green)
     shaped = list(field)
