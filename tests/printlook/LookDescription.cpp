@@ -108,6 +108,24 @@ void readLookup(LookDescription& look, std::istringstream& words) {
   look.lookups.push_back(lookup);
 }
 
+void readZeroRegion(LookDescription& look, std::istringstream& words) {
+  LookDescription::ZeroRegion region;
+  std::string channels;
+  words >> channels;
+  for (const char name : channels) {
+    region.channels.push_back(channelIndex(std::string(1, name)));
+  }
+  for (auto& [low, high] : region.box) {
+    words >> low >> high;
+  }
+  const std::string axes = "rgb";
+  std::string face;
+  while (words >> face) {
+    region.faces[static_cast<int>(axes.find(face.at(0)))] = std::stoi(face.substr(face.find('=') + 1));
+  }
+  look.zeroRegions.push_back(region);
+}
+
 void readTarget(LookDescription& look, std::istringstream& words) {
   std::string kind, order;
   double share = 0.0;
@@ -160,6 +178,12 @@ LookDescription readLookDescription(const std::string& path) {
       readLookup(look, words);
     } else if (kind == "target") {
       readTarget(look, words);
+    } else if (kind == "zero_region") {
+      readZeroRegion(look, words);
+    } else if (kind == "zero_rim") {
+      std::string text;
+      words >> text;
+      look.zeroRim = toFloat(text);
     }
   }
   return look;

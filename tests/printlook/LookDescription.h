@@ -31,6 +31,17 @@ struct LookDescription {
   // Input channel order, largest first ("rgb": r > g > b) -> stated percentage of the
   // nodes of that order whose output keeps it.
   std::map<std::string, double> orderShares;
+
+  // Where zeros may lie: one channel (or two, both 0 at once) is 0 only inside the
+  // box, and each run of its zeros along an axis with a face reaches that face.
+  struct ZeroRegion {
+    std::vector<int> channels;
+    std::array<std::pair<int, int>, 3> box;
+    std::map<int, int> faces;  // axis -> coordinate of the face its runs reach
+  };
+  std::vector<ZeroRegion> zeroRegions;
+  // A non-zero value below this has a zero of its channel among its six neighbours.
+  std::optional<float> zeroRim;
 };
 
 LookDescription readLookDescription(const std::string& path);

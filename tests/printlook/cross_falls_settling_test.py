@@ -14,8 +14,9 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "printlook",
                                 "generator"))
 
-from codes import code_of  # noqa: E402
-from cross_settle import REACH, settle_cross_falls  # noqa: E402
+from codes import code_of, code_text  # noqa: E402
+from cross_settle import REACH, axis_steps, settle_cross_falls  # noqa: E402
+from lookfile import index_node  # noqa: E402
 from metrics import Measures  # noqa: E402
 
 # The same smooth, rippled field as the distinct-value settling's.
@@ -23,6 +24,8 @@ from distinct_settling_test import field  # noqa: E402
 from made_up_look import LEVELS, texts_of, written_look  # noqa: E402
 
 CODE = 1 / LEVELS
+# The settling tries the lower ends of this many of the deepest falls before any upper end.
+DEEPEST_TRIED = 16
 
 
 def look_with(directory, texts, channel, axis, target):
@@ -71,6 +74,24 @@ class CrossFallsSettlingTest(unittest.TestCase):
             for sign in (1, -1) if kind == "falls_cross" else (1,):
                 with self.subTest(kind=kind, channel=channel, axis=axis, sign=sign):
                     self.check(kind, channel, axis, form, sign * offset)
+
+    def test_a_held_lower_end_leaves_the_depth_to_the_upper_end(self):
+        # The lower ends of the deepest falls are bound, so only raising an upper end can deepen one.
+        channel, axis = "R", "b"
+        codes = [code_of(t, LEVELS) for t in self.texts[0]]
+        deepest = sorted(axis_steps(codes, "rgb".index(axis)))[:DEEPEST_TRIED]
+        _, upper, lower = deepest[0]
+        # Two codes deeper, as the upper end's codes write it: six-decimal steps of codes vary by a digit.
+        stated = "%.6f" % (float(code_text(codes[upper] + 2, LEVELS)) - float(self.texts[0][lower]))
+        held = ["value %d %d %d %s %s" % (index_node(end) + (channel, self.texts[0][end])) for _, _, end in deepest]
+        with tempfile.TemporaryDirectory() as directory:
+            look = written_look(directory, held + ["model settle_cross_falls_R_b 1", "model settle_cross_fall_top_R_b 1",
+                                                   "target largest_fall_cross R b " + stated])
+            settled = settle_cross_falls(look, [list(column) for column in self.texts])
+        got = Measures(settled, LEVELS).measure("largest_fall_cross", (channel, axis))
+        self.assertLessEqual(abs(got - float(stated)), look.precisions[("largest_fall_cross", (channel, axis))] + 1e-12)
+        self.assertEqual(settled[0][lower], self.texts[0][lower], "bound lower end moved")
+        self.assertNotEqual(settled[0][upper], self.texts[0][upper], "the upper end did not take the depth")
 
 
 if __name__ == "__main__":

@@ -8,10 +8,9 @@ nothing else moves.
 """
 
 from codes import code_of
-from counts import LONGEST_MOVE, free_nodes, keeps_next_step, moved_across, sign
-from lookfile import CHANNELS, SIZE, index_node
-
-STRIDES = (SIZE * SIZE, SIZE, 1)
+from counts import LONGEST_MOVE, free_nodes, moved_across
+from lookfile import CHANNELS
+from move_guard import keeps_step_kinds, own_axis
 
 
 def settle_below_floor(look, texts):
@@ -30,21 +29,13 @@ def settle_channel(look, column, channel, stated):
     floor = codes[0]
     missing = stated - sum(c < floor for c in codes)
     near = [i for i in free_nodes(look, channel) if abs(codes[i] - floor) <= LONGEST_MOVE]
+    own = own_axis(channel)
+    # Values whose own-axis steps keep their kinds cross first, so the stated falls stay as they are.
     if missing > 0:
         above = sorted((i for i in near if codes[i] >= floor),
-                       key=lambda i: (not keeps_own_steps(codes, channel, i, floor - 1), codes[i]))
+                       key=lambda i: (not keeps_step_kinds(codes, i, floor - 1, own), codes[i]))
         moved_across(column, above[:missing], floor - 1, look.levels)
     elif missing < 0:
         below = sorted((i for i in near if codes[i] < floor),
-                       key=lambda i: (not keeps_own_steps(codes, channel, i, floor), -codes[i]))
+                       key=lambda i: (not keeps_step_kinds(codes, i, floor, own), -codes[i]))
         moved_across(column, below[:-missing], floor, look.levels)
-
-
-def keeps_own_steps(codes, channel, node, code):
-    """Whether both steps of a node along the channel's own axis stay rises, falls or level when it
-    takes code."""
-    if index_node(node)[channel] > 0:
-        before = node - STRIDES[channel]
-        if sign(code - codes[before]) != sign(codes[node] - codes[before]):
-            return False
-    return keeps_next_step(codes, channel, node, code)

@@ -6,13 +6,15 @@ repeat one triple. It is the triple from the middle of the run, so that the run
 keeps the level, and the falls along the other axes, of the entries it
 replaces. The threshold peaks at a middle green, and its height is scaled
 until the entries that equal their predecessor along b are as many as the look
-states.
+states. Where the look states its longest run, that line reaches it, every
+other stays shorter, and the lines about it are eased (run_ease.py).
 """
 
 import copy
 
 from counts import settle_counts
 from lookfile import SIZE, node_index
+from run_ease import stated_longest_run, with_eased_runs
 
 # The longest run the look allows: a threshold of ten repeats eleven entries.
 LONGEST = 10
@@ -39,6 +41,14 @@ def thresholds(first_plane, height):
             for g in range(SIZE) for r in range(first_plane, SIZE)}
 
 
+def with_longest(look, tops):
+    """tops with the look's stated longest run, every other run shorter."""
+    longest = stated_longest_run(look)
+    if longest is None:
+        return tops
+    return {**{key: min(top, longest[2] - 1) for key, top in tops.items()}, longest[:2]: longest[2]}
+
+
 def free_line(look, r, g, top):
     return not any((node_index(r, g, b), c) in look.fixed for b in range(top + 1) for c in range(3))
 
@@ -59,10 +69,12 @@ def repeats_along_b(columns):
     return sum(triples[i] == triples[i + 1] for i in range(len(triples) - 1) if (i + 1) % SIZE)
 
 
-def trimmed(tops, surplus):
+def trimmed(look, tops, surplus):
     """tops with the surplus repeats taken off the runs farthest from the peak green."""
     tops = dict(tops)
-    outermost = sorted((key for key, top in tops.items() if top), key=lambda key: (green_weight(key[1]), key))
+    longest = stated_longest_run(look)
+    outermost = sorted((key for key, top in tops.items() if top and (longest is None or key != longest[:2])),
+                       key=lambda key: (green_weight(key[1]), key))
     for key in outermost[:surplus]:
         tops[key] -= 1
     return tops
@@ -98,8 +110,12 @@ def with_blue_runs(look, texts):
             low = middle
         else:
             high = middle
-    tops = thresholds(int(first_plane), high)
     # The bisection stops at the first height reaching the count; whole runs
-    # overshoot it by a few repeats.
+    # overshoot it by a few repeats, and the stated longest run by a few more.
+    tops = with_longest(look, thresholds(int(first_plane), high))
     surplus = repeats_along_b(with_runs(look, texts, tops)) - wanted
-    return settled_beside_runs(look, with_runs(look, texts, trimmed(tops, surplus)))
+    tops = trimmed(look, tops, surplus)
+    columns = with_runs(look, texts, tops)
+    if stated_longest_run(look) is not None:
+        columns = with_eased_runs(look, texts, columns, tops, lambda r, g, top: free_line(look, r, g, top))
+    return settled_beside_runs(look, columns)

@@ -28,7 +28,8 @@ def settle_both_zero(look, texts):
     """texts with as many entries of R and G both 0 as the look states, where a few are missing."""
     stated = next((int(v) for kind, _, v in look.targets if kind == "both_zero"), None)
     red, green = ([float(t) for t in column] for column in texts[:2])
-    if stated is None:
+    # A look that states where the two are both 0 has them settled with its other zero places.
+    if stated is None or look.zero_regions:
         return texts
     missing = stated - sum(r == 0 and g == 0 for r, g in zip(red, green))
     if not 0 < missing <= MOST_MOVES:

@@ -8,6 +8,8 @@ full a little above it, so no crease forms where the pull starts. Its strength
 is the look's `pull_chroma_gain`, chosen so that the finished table holds the
 stated count (the report shows whether it does); the count falls unevenly as
 the strength rises, so it is found once by bisection rather than at every build.
+A negative strength eases the same colours away from their grey, for a look
+whose other shaping leaves too few of them gaining.
 """
 
 from lookfile import SIZE, index_node
@@ -27,7 +29,7 @@ def _input_chroma(node):
 
 def pull_chroma(field, anchors, strength):
     """field with its barely gaining colours eased by strength towards their mean."""
-    if strength <= 0:
+    if not strength:
         return field
     pulled = [list(column) for column in field]
     for i, colour in enumerate(zip(*field)):

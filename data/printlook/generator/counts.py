@@ -10,7 +10,8 @@ else moves.
 
 from codes import code_of, code_text, smallest_free_code
 from falls import own_lines
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from lookfile import CHANNELS, SIZE
+from move_guard import AFTER, BEFORE, keeps_step_kinds, neighbours, own_axis
 
 # More misses than this are a shape the model lacks, not rounding.
 MOST_MOVES = 16
@@ -30,16 +31,6 @@ def inside_bounds(look, channel, code):
     """Whether a free value may take code: only listed or chosen nodes reach the stated extremes."""
     low, high = look.bounds.get(channel, (0.0, 1.0))
     return (low <= 0 or code > round(low * look.levels)) and code < round(high * look.levels)
-
-
-def neighbours(index):
-    node = index_node(index)
-    for axis in range(3):
-        for step in (-1, 1):
-            moved = list(node)
-            moved[axis] += step
-            if 0 <= moved[axis] < SIZE:
-                yield node_index(*moved)
 
 
 def within_move(look, column, nodes, code):
@@ -95,18 +86,6 @@ def own_steps(codes, channel):
             for line in own_lines(channel) for before, after in zip(line, line[1:])]
 
 
-def sign(x):
-    return (x > 0) - (x < 0)
-
-
-def keeps_next_step(codes, channel, after, code):
-    """Whether the step after a node stays a rise, a fall or level when the node takes code."""
-    if index_node(after)[channel] == SIZE - 1:
-        return True
-    following = after + (SIZE * SIZE, SIZE, 1)[channel]
-    return sign(codes[following] - code) == sign(codes[following] - codes[after])
-
-
 def settle_steps(look, column, channel, codes, candidates, shift, moves_wanted):
     """The node after each candidate step takes the code before it plus shift, until enough have."""
     free = set(free_nodes(look, channel))
@@ -117,8 +96,10 @@ def settle_steps(look, column, channel, codes, candidates, shift, moves_wanted):
         code = codes[before] + shift
         if moves == moves_wanted:
             break
+        # The step into after changes kind on purpose; the one out of it must keep its own.
         if after not in free or {before, after} & touched or code < least or codes[after] == 0 \
-                or not inside_bounds(look, channel, code) or not keeps_next_step(codes, channel, after, code):
+                or not inside_bounds(look, channel, code) \
+                or not keeps_step_kinds(codes, after, code, own_axis(channel), (AFTER,)):
             continue
         codes[after] = code
         column[after] = code_text(code, look.levels)
@@ -168,22 +149,22 @@ def fall_of(column, before, code, levels):
     return float(column[before]) - float(code_text(code, levels))
 
 
-def keeps_step_into(look, codes, channel, before, code, deepest):
-    """Whether the step into a node keeps its kind, and falls no deeper than deepest, when it takes code."""
-    if index_node(before)[channel] == 0:
-        return True
-    previous = before - (SIZE * SIZE, SIZE, 1)[channel]
-    kept = sign(code - codes[previous]) == sign(codes[before] - codes[previous])
-    return kept and (float(code_text(codes[previous], look.levels)) - float(code_text(code, look.levels))
-                     <= deepest)
-
-
-def falls_next_deeper(look, codes, channel, after, code, deepest):
-    """Whether the step after a node falls deeper than deepest when the node takes code."""
-    if index_node(after)[channel] == SIZE - 1:
+def keeps_outer_steps(look, codes, channel, first, last, deepest):
+    """Whether the step into a fall's first node and the step out of its last keep their kinds, and
+    fall no deeper than deepest, when those nodes take their new codes ((node, code) pairs)."""
+    (before, code_before), (after, code_after) = first, last
+    own = own_axis(channel)
+    if not (keeps_step_kinds(codes, before, code_before, own, (BEFORE,))
+            and keeps_step_kinds(codes, after, code_after, own, (AFTER,))):
         return False
-    following = after + (SIZE * SIZE, SIZE, 1)[channel]
-    return float(code_text(code, look.levels)) - float(code_text(codes[following], look.levels)) > deepest
+
+    def value(code):
+        return float(code_text(code, look.levels))
+
+    # The depth is measured on the written texts, as the report measures it.
+    falls = [value(codes[j]) - value(code_before) for j in neighbours(before, own, (BEFORE,))] + \
+        [value(code_after) - value(codes[j]) for j in neighbours(after, own, (AFTER,))]
+    return all(fall <= deepest for fall in falls)
 
 
 def depth_moves(reach):
@@ -205,9 +186,8 @@ def reach_depth(look, column, channel, codes, fall, stated, precision, reach=DEP
         # Six-decimal texts hide a code: only some pairs of codes fall by the stated depth.
         if abs(depth - stated) > precision or min(code_before, code_after) < least \
                 or not all(inside_bounds(look, channel, c) for c in (code_before, code_after)) \
-                or not keeps_step_into(look, codes, channel, before, code_before, stated + precision) \
-                or not keeps_next_step(codes, channel, after, code_after) \
-                or falls_next_deeper(look, codes, channel, after, code_after, stated + precision):
+                or not keeps_outer_steps(look, codes, channel, (before, code_before), (after, code_after),
+                                         stated + precision):
             continue
         for node, code in ((before, code_before), (after, code_after)):
             codes[node] = code

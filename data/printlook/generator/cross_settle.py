@@ -4,15 +4,17 @@ Shaped along the other axis, a channel comes within a few dozen falls and a
 code or two of the stated ones; the later passes and the rounding to codes
 leave that much over. The few still on the wrong side are settled here: the
 node after the shallowest step of the wrong kind crosses the value before it by
-a code, and the deepest fall's lower end takes the stated depth. A move is only
+a code, and the deepest fall's lower end takes the stated depth (or, where a look
+switches it on and no lower end can, the deepest fall's upper end). A move is only
 made where every other step of the node keeps its kind and the node stays on
 its side of the black and white entries, so no other count moves.
 """
 
 from codes import code_of, code_text
-from counts import free_nodes, inside_bounds, neighbours, sign
+from counts import free_nodes, inside_bounds
 from falls import STRIDES, own_lines
 from lookfile import CHANNELS, SIZE, index_node
+from move_guard import neighbours, same_side, sign
 
 # The farthest a node moves to turn a step or take a depth, in codes: unseen in any picture.
 REACH = 8
@@ -41,10 +43,9 @@ def may_take(look, codes, channel, node, code, turned):
     and every step to a neighbour but the turned one keeping its kind."""
     if not inside_bounds(look, channel, code) or abs(code - codes[node]) > REACH:
         return False
-    if any(sign(code - codes[end]) != sign(codes[node] - codes[end]) for end in (0, WHITE)):
+    if not all(same_side(codes[node], code, codes[end]) for end in (0, WHITE)):
         return False
-    return all(other == turned or sign(codes[other] - code) == sign(codes[other] - codes[node])
-               for other in neighbours(node))
+    return all(same_side(codes[node], code, codes[other]) for other in neighbours(node) if other != turned)
 
 
 def settle_count(look, column, channel, axis, stated):
@@ -87,6 +88,23 @@ def settle_depth(look, column, channel, axis, stated):
                 codes[after] = code
                 column[after] = code_text(code, look.levels)
                 return
+    if look.knob("settle_cross_fall_top_%s_%s" % (CHANNELS[channel], "rgb"[axis]), 0):
+        settle_depth_at_top(look, column, codes, channel, falls[0], stated, precision)
+
+
+def settle_depth_at_top(look, column, codes, channel, fall, stated, precision):
+    """The deepest fall made the stated one by raising its upper end: codes are about 15 in the
+    sixth decimal apart, so where no code of the lower end gives the depth, one of the upper end may."""
+    _, before, after = fall
+    if before not in set(free_nodes(look, channel)):
+        return
+    for move in range(REACH + 1):
+        code = codes[before] + move
+        depth = float(code_text(code, look.levels)) - float(column[after])
+        if abs(depth - stated) <= precision and may_take(look, codes, channel, before, code, after):
+            codes[before] = code
+            column[before] = code_text(code, look.levels)
+            return
 
 
 def depth_of(column, step, code, look):

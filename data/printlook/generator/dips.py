@@ -10,6 +10,8 @@ bridged by a straight climb to where it is back up: the field's dips there are
 the interpolation's ripples, not the print's.
 """
 
+import math
+
 from falls import STRIDES, own_lines
 from lookfile import CHANNELS, SIZE
 
@@ -75,6 +77,32 @@ def blended_line(levels, edge_steps, dip, stop, share):
     return levels
 
 
+def sinking_edge(values, edge, dip, fixed):
+    """values with the edge line sinking at every step of the dip, where the model's
+    line still climbs past the dip's start: a sine-shaped lowering, nothing at the dip's
+    ends, halfway between the least that makes every step fall and the most that does."""
+    levels = [values[i] for i in edge]
+    if any(edge[k] in fixed for k in range(dip.start + 1, dip.end)):
+        return values
+    span = dip.end - dip.start
+    bump = [math.sin(math.pi * (k - dip.start) / span) for k in range(dip.start, dip.end + 1)]
+    least, most = 0.0, float("inf")
+    for k, step in enumerate(steps_of(levels, dip.start, dip.end)):
+        rise = bump[k + 1] - bump[k]
+        if rise > 0:
+            least = max(least, step / rise)
+        elif rise < 0:
+            most = min(most, step / rise)
+        elif step >= 0:
+            return values
+    if least == 0 or least >= most:
+        return values
+    values = list(values)
+    for k, lowering in enumerate(bump, dip.start):
+        values[edge[k]] -= (least + most) / 2 * lowering
+    return values
+
+
 def spread_dip(values, lines, dip, breadth, fixed):
     values = list(values)
     edge = [values[i] for i in lines[0]]
@@ -130,6 +158,9 @@ def with_dip(look, values, channel):
     stated = [value for kind, args, value in look.targets if kind == "falls" and args == [CHANNELS[channel]]]
     fixed = {i for (i, c) in look.fixed if c == channel}
     lines = own_lines(channel)  # the first runs along the primary's edge
+    # A look may state that its edge line turns down at the dip's start, not after it.
+    if look.knob("sink_from_dip_start", 0):
+        values = sinking_edge(values, lines[0], dip, fixed)
 
     def shaped(breadth):
         return held_outside(spread_dip(values, lines, dip, breadth, fixed), lines, dip.inside, fixed)

@@ -21,22 +21,27 @@ sys.path.insert(0, HERE)
 from axis_steps import with_mean_steps  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
+from bend_quantiles import settle_bend_quantiles  # noqa: E402
+from blue_plateaus import with_blue_plateaus  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
 from chroma import cap_chroma  # noqa: E402
 from chroma_pull import pull_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
+from crease_ease import with_eased_creases  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
 from cross_falls import shape_cross_falls  # noqa: E402
 from cross_settle import settle_cross_falls  # noqa: E402
 from dips import with_dip  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
+from edge_falls import with_edge_falls  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
+from identical_settle import settle_identical  # noqa: E402
 from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
@@ -49,6 +54,7 @@ from overall_order import keep_overall_order  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
+from red_levels import with_red_levels  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from rising import with_rising_lines  # noqa: E402
@@ -58,10 +64,13 @@ from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
 from strict_rise import with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
+from toe_fall import with_toe_fall  # noqa: E402
 from tone import grey_curves  # noqa: E402
 from zero_funnel import with_zero_blocks  # noqa: E402
 from zero_overlap import with_zero_overlap  # noqa: E402
-from zero_places import with_zero_places  # noqa: E402
+from zero_block_places import with_zero_places  # noqa: E402
+from zero_regions import with_zero_regions  # noqa: E402
+from zero_settle import settle_zero_places  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 COUNT = SIZE ** 3
@@ -100,6 +109,8 @@ def finish_channel(look, raw, channel):
     zeros_closed = bool(look.zero_cells[channel]) and free_zeros(look, channel) <= 0
     chosen = look.chosen()
     least_free_code = smallest_free_code(look, channel)
+    # Here every shaping that counts on finished values sees the plateaus.
+    raw = with_blue_plateaus(look, raw)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
     eased = with_edge_steps(look, eased, channel)
     texts = []
@@ -191,7 +202,7 @@ def fitted_channel(look, channel, column, bound):
 
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     bound = {**channel_pins(look), **anchors}
-    raw = with_zero_blocks(look, with_zero_overlap(look, run_raw(look, anchors, lifts)))
+    raw = with_zero_regions(look, with_zero_blocks(look, with_zero_overlap(look, run_raw(look, anchors, lifts))))
     raw = cap_chroma(look, with_tilts(look, raw, bound, tilts), bound)
     raw = pull_chroma(raw, bound, pull)
     raw = with_own_rise(look, keep_overall_order(look, raw, bound), bound)
@@ -209,7 +220,9 @@ def held_channel(look, values, channel):
     held = with_cross_fall_depth(look, with_fall_depth(look, values, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
-    return with_bend_cap(look, with_step_cap(look, held, channel), channel)
+    held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
+    held = with_edge_falls(look, with_eased_creases(look, held, channel), channel)
+    return with_toe_fall(look, held, channel)
 
 
 def finished_values(look, values, channel):
@@ -271,9 +284,10 @@ def build(look):
 def settled(look, texts):
     fit_lookups(look, texts)
     for settle in (with_zero_places, with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor,
-                   settle_counts, settle_cross_falls, settle_level_counts, settle_both_zero, settle_spreads,
-                   settle_quantiles, with_blue_runs, settle_largest_step, settle_largest_bend, settle_distinct,
-                   settle_order_kept_late, settle_mean_codes, settle_distinct):
+                   settle_counts, settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places,
+                   settle_spreads, settle_quantiles, with_blue_runs, with_red_levels, settle_identical,
+                   settle_largest_step, settle_largest_bend, settle_distinct, settle_order_kept_late, settle_mean_codes,
+                   settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
     return texts
 

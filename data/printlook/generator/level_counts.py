@@ -9,10 +9,9 @@ Switched on by `model settle_level_counts 1`.
 """
 
 from codes import code_near, code_of, code_text
-from counts import MOST_MOVES, free_nodes, inside_bounds, keeps_next_step, keeps_step_into
+from counts import MOST_MOVES, free_nodes, inside_bounds
 from lookfile import CHANNELS
-
-NO_DEPTH_LIMIT = float("inf")
+from move_guard import keeps_step_kinds, own_axis
 
 
 def crossing_code(look, channel, code, level, below):
@@ -39,7 +38,7 @@ def settle_level(look, column, channel, level, stated, below):
         code = crossing_code(look, channel, codes[i], level, below == joining)
         if moved == abs(missing) or code is None:
             break
-        if keeps_step_into(look, codes, channel, i, code, NO_DEPTH_LIMIT) and keeps_next_step(codes, channel, i, code):
+        if keeps_step_kinds(codes, i, code, own_axis(channel)):
             codes[i] = code
             column[i] = code_text(code, look.levels)
             moved += 1

@@ -19,12 +19,19 @@ A description is a list of statements, one per line ('#' starts a comment):
                                   (toe_dent.py)
   under C r0 r1 g0 g1 b0 b1       channel C lies below its floor value only with r, g and b in
                                   these ranges (floor_box.py)
+  zero_region C r0 r1 g0 g1 b0 b1 [a=k ...]
+                                  channel C (or both channels CD) 0 only with r, g and b in
+                                  these ranges; each run of its zeros along axis a reaches a = k
+  zero_rim v                      a non-zero value below v lies next to a zero (zero_places.py)
   bound C lo hi                   every value of channel C lies in [lo, hi]
   positive C v                    a non-zero value of channel C is at least v
   model KEY VALUE                 a knob of the look model
   lookup x y z R G B              the lookup of input (x, y, z); '-' leaves a channel open
   target KIND ARGS... VALUE       a stated statistic, measured in the report and met
                                   within the precision VALUE is written with
+  only KIND ...                   where the look says a zero, a fall or a departure from the
+                                  input's channel order happens and nowhere else; checked in
+                                  the report and by a test (places.py)
   note TEXT                       a stated property that the report lists unmeasured
 """
 
@@ -66,6 +73,8 @@ class Look:
         self.dips = []
         self.dents = []
         self.under_boxes = []
+        self.zero_regions = []
+        self.zero_rim = None
         self.bounds = {}
         self.positive = {}
         self.model = {}
@@ -74,6 +83,8 @@ class Look:
         # (kind, args) of a target -> half a unit of the last digit it is written with.
         self.precisions = {}
         self.notes = []
+        # Words of each `only` statement: where the look says something happens and nowhere else.
+        self.places = []
         with open(path) as stream:
             for number, line in enumerate(stream, 1):
                 words = line.split("#", 1)[0].split()
@@ -142,6 +153,14 @@ class Look:
         numbers = [int(a) for a in args[1:7]]
         self.under_boxes.append((args[0], tuple(zip(numbers[0::2], numbers[1::2]))))
 
+    def _read_zero_region(self, args, line):
+        numbers = [int(a) for a in args[1:7]]
+        faces = {"rgb".index(axis): int(k) for axis, k in (word.split("=") for word in args[7:])}
+        self.zero_regions.append((args[0], tuple(zip(numbers[0::2], numbers[1::2])), faces))
+
+    def _read_zero_rim(self, args, line):
+        self.zero_rim = float(args[0])
+
     def _read_bound(self, args, line):
         self.bounds[CHANNELS.index(args[0])] = (float(args[1]), float(args[2]))
 
@@ -159,6 +178,9 @@ class Look:
     def _read_target(self, args, line):
         self.targets.append((args[0], args[1:-1], float(args[-1])))
         self.precisions[(args[0], tuple(args[1:-1]))] = half_unit(args[-1])
+
+    def _read_only(self, args, line):
+        self.places.append(args)
 
     def _read_note(self, args, line):
         self.notes.append(re.sub(r"^note\s+", "", line))

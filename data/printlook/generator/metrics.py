@@ -13,7 +13,8 @@ COUNT_KINDS = {
     "floor_entries", "below_floor", "count_above", "count_below", "distinct", "distinct_channel",
     "distinct_triples", "distinct_nonzero", "falls", "falls_cross", "own_equal", "own_equal_b_total",
     "equal_neighbours", "zeros", "both_zero", "entries_with_zero", "codes_min", "codes_max",
-    "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count",
+    "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count", "longest_run_b",
+    "earlier_repeats_in_red",
     "zeros_in_plane", "zeros_in_box", "rows_not_to_face", "first_zero", "first_zero_min", "first_zero_min_rows",
     "first_zero_lower_above", "first_zero_bowl_breaks",
 }
@@ -93,6 +94,36 @@ class Measures(ZeroPlaceMeasures):
 
     def m_own_equal_b_total(self):
         return sum(self.triple(i) == self.triple(j) for i, j in self.steps["b"])
+
+    def _runs_along_b(self):
+        """(first node index, entries) of every run of two or more equal entries along b."""
+        runs = []
+        for start in range(0, SIZE ** 3, SIZE):
+            b = 0
+            while b < SIZE:
+                end = b
+                while end + 1 < SIZE and self.triple(start + end + 1) == self.triple(start + b):
+                    end += 1
+                if end > b:
+                    runs.append((start + b, end - b + 1))
+                b = end + 1
+        return runs
+
+    def m_longest_run_b(self, r, g, b):
+        """Entries of the run along b from (r, g, b) when it is the table's one longest run, else 0."""
+        runs = self._runs_along_b()
+        longest = max((entries for _, entries in runs), default=0)
+        at = [first for first, entries in runs if entries == longest]
+        return longest if at == [node_index(int(r), int(g), int(b))] else 0
+
+    def m_earlier_repeats_in_red(self, first, last):
+        """Entries with red input in first..last whose triple an earlier entry already holds."""
+        seen, found = set(), 0
+        for i in range(SIZE ** 3):
+            triple = self.triple(i)
+            found += triple in seen and int(first) <= i // (SIZE * SIZE) <= int(last)
+            seen.add(triple)
+        return found
 
     def m_equal_neighbours(self):
         return sum(self.triple(i) == self.triple(j) for axis in "rgb" for i, j in self.steps[axis])

@@ -10,20 +10,31 @@ channels of its triple), keeps each step and second difference it changes on
 the same side of the largest and of the ranked ones, and leaves every average
 row written the same. Bound nodes, lookup corners, the grey axis and the
 cube's corners never move.
+
+Passes that settle one stated count by changing some steps on purpose cannot
+take the whole guard; they take its single facts instead (keeps_step_kinds on
+the steps they do not mean to change), so what makes a move safe is written
+here once.
 """
 
 import math
 
-from counts import sign
+from falls import STRIDES
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from lookup import lookup_corners
 
-STRIDES = (SIZE * SIZE, SIZE, 1)
 DIAGONAL = node_index(1, 1, 1)
 WHITE = SIZE ** 3 - 1
+# The sides of a node along a line, as on_line_end names its ends.
+BEFORE, AFTER = -1, 1
+BOTH_SIDES = (BEFORE, AFTER)
 # A row of averages must stay written the same even if the sums here and in
 # the report round a little differently.
 ROW_MARGIN = 1e-9
+
+
+def sign(x):
+    return (x > 0) - (x < 0)
 
 
 def same_side(old, new, line):
@@ -34,6 +45,33 @@ def on_line_end(i, stride):
     """Whether node i is first (-1), last (1) or inside (0) its line along stride."""
     k = (i // stride) % SIZE
     return -1 if k == 0 else (1 if k == SIZE - 1 else 0)
+
+
+def own_axis(channel):
+    """The strides along a channel's own input coordinate, where its stated falls and level steps lie."""
+    return (STRIDES[channel],)
+
+
+def neighbours(i, strides=STRIDES, sides=BOTH_SIDES):
+    """Node i's neighbours along each of strides on the given sides, where its lines have them."""
+    found = []
+    for stride in strides:
+        end = on_line_end(i, stride)
+        found += [i + side * stride for side in sides if side != end]
+    return found
+
+
+def keeps_step_kinds(column, i, new, strides=STRIDES, sides=BOTH_SIDES):
+    """Whether each step between node i and its neighbours along strides (on the given sides) stays a
+    rise, a fall or level when node i takes new. Every count of falls, level steps and rises is
+    kept so; column may hold codes or values alike, since only their order counts."""
+    return all(same_side(column[i], new, column[j]) for j in neighbours(i, strides, sides))
+
+
+def diagonal_neighbours(i):
+    """Node i's neighbours along the grey diagonal, where it has them."""
+    node = index_node(i)
+    return ([i - DIAGONAL] if min(node) > 0 else []) + ([i + DIAGONAL] if max(node) < SIZE - 1 else [])
 
 
 def held_nodes(look):
@@ -134,21 +172,10 @@ class MoveGuard:
     def _keeps_levels(self, i, c, old, new):
         return all(same_side(old, new, line) for line in self.levels[c])
 
-    def _neighbours(self, i):
-        for stride in STRIDES + (DIAGONAL,):
-            if stride == DIAGONAL:
-                node = index_node(i)
-                ends = (-1 if min(node) == 0 else 0, 1 if max(node) == SIZE - 1 else 0)
-            else:
-                ends = (on_line_end(i, stride),) * 2
-            if ends[0] != -1:
-                yield i - stride
-            if ends[1] != 1:
-                yield i + stride
-
     def _keeps_neighbours(self, i, c, old, new):
         column = self.values[c]
-        return all(same_side(old, new, column[j]) for j in self._neighbours(i))
+        return keeps_step_kinds(column, i, new) and \
+            all(same_side(old, new, column[j]) for j in diagonal_neighbours(i))
 
     def _keeps_triple(self, i, c, old, new):
         triple = self.triple(i)
@@ -165,10 +192,9 @@ class MoveGuard:
     def _keeps_steps(self, i, c, old, new):
         column = self.values[c]
         for axis, stride in enumerate(STRIDES):
-            end = on_line_end(i, stride)
-            for j, direction in ((i - stride, 1), (i + stride, -1)):
-                if end == -direction:
-                    continue
+            for j in neighbours(i, (stride,)):
+                # Each step measured from its lower node to its higher one, so a fall is negative.
+                direction = 1 if j < i else -1
                 before, after = direction * (old - column[j]), direction * (new - column[j])
                 if not same_side(abs(before), abs(after), self.largest_step[axis]):
                     return False

@@ -15,7 +15,7 @@ import math
 from codes import code_of, code_text
 from counts import LONGEST_MOVE, free_nodes, inside_bounds
 from hue import NODES, order_of
-from move_guard import STRIDES, on_line_end, same_side
+from move_guard import keeps_step_kinds
 
 
 def kept_range(stated, precision, total):
@@ -46,16 +46,6 @@ def keeping_moves(codes, node_index, movable, wanted):
                 yield abs(code - triple[channel]), channel, code
 
 
-def keeps_axis_neighbours(column, i, code):
-    """Whether a value of node i moved to code stays on its side of each neighbour along every axis."""
-    for stride in STRIDES:
-        end = on_line_end(i, stride)
-        neighbours = ([i - stride] if end != -1 else []) + ([i + stride] if end != 1 else [])
-        if not all(same_side(column[i], code, column[j]) for j in neighbours):
-            return False
-    return True
-
-
 def settle_order_kept(look, texts):
     if not look.knob("settle_order_kept", 0):
         return [list(column) for column in texts]
@@ -66,7 +56,7 @@ def settle_order_kept_late(look, texts):
     if not look.knob("settle_order_kept_late", 0):
         return [list(column) for column in texts]
     return settled_order_kept(look, texts, lambda codes, channel, i, code:
-                              keeps_axis_neighbours(codes[channel], i, code))
+                              keeps_step_kinds(codes[channel], i, code))
 
 
 def settled_order_kept(look, texts, allowed):

@@ -3,6 +3,8 @@
 from lookfile import CHANNELS, index_node
 from lookup import tetrahedral
 from metrics import COUNT_KINDS, Measures
+from places import offending_nodes
+from zero_places import zero_place_lines
 
 
 def format_number(kind, value):
@@ -87,6 +89,17 @@ def target_lines(look, measures):
     return lines + [row for _, row in rows] + [""]
 
 
+def place_lines(look, measures):
+    if not look.places:
+        return []
+    lines = ["## Stated places", "", "| only | holds |", "|---|---|"]
+    for words in look.places:
+        wrong = offending_nodes(words, measures.values)
+        lines.append("| %s | %s |" % (" ".join(words), "yes" if not wrong else
+                                       "**no**: %d nodes, first %s" % (len(wrong), wrong[0])))
+    return lines + [""]
+
+
 def report_text(look, texts):
     measures = Measures(texts, look.levels)
     lines = ["# %s" % look.name, "",
@@ -94,7 +107,9 @@ def report_text(look, texts):
     lines += binding_lines(look, texts)
     lines += lookup_lines(look, measures)
     lines += bound_lines(look, measures)
+    lines += zero_place_lines(look, measures.values)
     lines += target_lines(look, measures)
+    lines += place_lines(look, measures)
     if look.notes:
         lines += ["## Stated properties not measured here", ""] + ["- " + note for note in look.notes] + [""]
     return "\n".join(lines)

@@ -10,9 +10,10 @@ steps a code off; those are settled on codes at the end.
 """
 
 from codes import code_near, code_text
-from counts import DEPTH_REACH, free_nodes, neighbours
+from counts import DEPTH_REACH, free_nodes
 from falls import STRIDES
-from lookfile import SIZE, index_node
+from lookfile import SIZE
+from move_guard import keeps_step_kinds, neighbours, own_axis
 
 ROUNDS = 4
 # The largest steps tried for one that can take the stated size exactly.
@@ -71,20 +72,15 @@ def with_step_cap(look, values, channel):
     return values
 
 
-def node_fits(column, node, value, limits):
+def nearby_values(column, node):
+    """The values of a node and of its neighbours: all that a move of the node is weighed against."""
+    return {n: float(column[n]) for n in [node] + neighbours(node)}
+
+
+def node_fits(nearby, node, value, limits):
     """Whether a node may take value with none of its steps to its neighbours past their axis's
     limit (a stride with no limit stated is free)."""
-    return all(abs(float(column[n]) - value) <= limits.get(abs(n - node), float("inf")) for n in neighbours(node))
-
-
-def keeps_own_directions(column, node, channel, value):
-    """Whether the steps into and out of a node along its channel's own axis keep their direction."""
-    stride = STRIDES[channel]
-    position = index_node(node)[channel]
-    ends = [n for n, inside in ((node - stride, position > 0), (node + stride, position < SIZE - 1)) if inside]
-    old = float(column[node])
-    return all((float(column[n]) > old) == (float(column[n]) > value) and
-               (float(column[n]) < old) == (float(column[n]) < value) for n in ends)
+    return all(abs(nearby[n] - value) <= limits.get(abs(n - node), float("inf")) for n in neighbours(node))
 
 
 def moved_to_step(look, column, channel, pair, cap, precision, exact, limits):
@@ -96,14 +92,15 @@ def moved_to_step(look, column, channel, pair, cap, precision, exact, limits):
     for node, other in (pair, pair[::-1]):
         if node not in free:
             continue
-        anchor = float(column[other])
-        direction = 1 if float(column[node]) >= anchor else -1
+        nearby = nearby_values(column, node)
+        anchor = nearby[other]
+        direction = 1 if nearby[node] >= anchor else -1
 
         def fits(code, value):
             size = abs(value - anchor)
             return (abs(size - cap) <= precision if exact else size <= cap + precision) \
-                and node_fits(column, node, value, limits) \
-                and (not per_axis or keeps_own_directions(column, node, channel, value))
+                and node_fits(nearby, node, value, limits) \
+                and (not per_axis or keeps_step_kinds(nearby, node, value, own_axis(channel)))
 
         code = code_near(anchor + direction * cap, look.levels, DEPTH_REACH, fits)
         if code is not None:

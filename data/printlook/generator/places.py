@@ -1,0 +1,82 @@
+"""Where a look says something happens only: zeros, falls and departures from the input's order.
+
+A look's text often says where a thing happens and nowhere else ("R is 0 only where
+r <= 4 and b >= 14", "B falls only from b = 0 to 1"). Such a sentence binds like a
+listed entry, so the look states it as an `only` statement and every table is
+checked against it:
+
+    only zero CHANNEL BOX
+    only fall CHANNEL AXIS BOX [in BOX]
+    only depart ORDER BOX
+
+A BOX is `nowhere` or up to three ranges such as `r=0..4 b=14..32` (an axis left out
+spans the whole grid). A zero or a departing node must lie in the box; a fall along
+an axis must start from a node in the box, counting only the steps that start in the
+`in` box when one is given (a sentence about one edge of the cube says nothing about
+the rest). A departure is a node whose input channels are in the strict ORDER
+(largest first, e.g. `rgb` for r > g > b) and whose output leaves it.
+"""
+
+from hue import order_of
+from lookfile import CHANNELS, SIZE, index_node, node_index
+
+AXES = "rgb"
+EVERYWHERE = ((0, SIZE - 1),) * 3
+NOWHERE = None
+
+
+def read_box(words):
+    """A box from words like `r=0..4 b=14..32`, or NOWHERE."""
+    if words == ["nowhere"]:
+        return NOWHERE
+    ranges = list(EVERYWHERE)
+    for word in words:
+        axis, span = word.split("=")
+        low, high = span.split("..")
+        ranges[AXES.index(axis)] = (int(low), int(high))
+    return tuple(ranges)
+
+
+def read_place(args):
+    """(kind, arguments, box, within) of an `only` statement's words."""
+    kind = args[0]
+    fixed = {"zero": 1, "fall": 2, "depart": 1}[kind]
+    rest = args[1 + fixed:]
+    within = EVERYWHERE
+    if "in" in rest:
+        within = read_box(rest[rest.index("in") + 1:])
+        rest = rest[:rest.index("in")]
+    return kind, tuple(args[1:1 + fixed]), read_box(rest), within
+
+
+def inside(node, box):
+    return box is not NOWHERE and all(low <= x <= high for x, (low, high) in zip(node, box))
+
+
+def _zeros(columns, channel):
+    return [index_node(i) for i, v in enumerate(columns[channel]) if v == 0.0]
+
+
+def _falls(columns, channel, axis, within):
+    stride = SIZE ** (2 - axis)
+    values = columns[channel]
+    starts = (index_node(i) for i in range(SIZE ** 3))
+    return [node for node in starts if node[axis] < SIZE - 1 and inside(node, within)
+            and values[node_index(*node) + stride] < values[node_index(*node)]]
+
+
+def _departures(columns, order):
+    return [node for node, colour in zip(map(index_node, range(SIZE ** 3)), zip(*columns))
+            if order_of(node) == order and order_of(colour) != order]
+
+
+def offending_nodes(words, columns):
+    """The nodes of a table (channel columns of floats) where an `only` statement's words fail."""
+    kind, arguments, box, within = read_place(words)
+    if kind == "zero":
+        found = _zeros(columns, CHANNELS.index(arguments[0]))
+    elif kind == "fall":
+        found = _falls(columns, CHANNELS.index(arguments[0]), AXES.index(arguments[1]), within)
+    else:
+        found = _departures(columns, arguments[0])
+    return [node for node in found if not inside(node, box)]

@@ -1,0 +1,78 @@
+"""Every committed table keeps what its look says happens only in one place.
+
+The `only` statements of each look (zeros, falls along an axis, departures from the
+input's channel order) are checked on the committed generated table, and on a small
+made-up field that breaks each kind of statement once, so that a check which can
+never fail does not pass for a kept promise.
+"""
+
+import os
+import re
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PRINTLOOK = os.path.join(HERE, "..", "..", "data", "printlook")
+sys.path.insert(0, os.path.join(PRINTLOOK, "generator"))
+
+from lookfile import SIZE, Look, index_node  # noqa: E402
+from places import offending_nodes  # noqa: E402
+
+ENTRY = re.compile(r"\{(-?[0-9.e+-]+)f, (-?[0-9.e+-]+)f, (-?[0-9.e+-]+)f\}")
+
+
+def generated_columns(look):
+    """The committed table of a look as three channel columns of floats."""
+    file_name = look.name[0].upper() + look.name[1:] + ".cpp"
+    with open(os.path.join(PRINTLOOK, "generated", file_name)) as stream:
+        entries = [tuple(map(float, m)) for m in ENTRY.findall(stream.read())]
+    return [list(column) for column in zip(*entries)]
+
+
+def made_up_columns():
+    """R, G and B rising with r, g and b; R zero at the black corner and falling along r at (5, 0, 0),
+    and the order r > g > b lost at (2, 1, 0)."""
+    columns = [[], [], []]
+    for i in range(SIZE ** 3):
+        r, g, b = index_node(i)
+        columns[0].append(0.0 if (r, g, b) == (0, 0, 0) else 0.5 + 0.01 * r - (0.2 if (r, g, b) == (6, 0, 0) else 0))
+        columns[1].append(0.3 + 0.01 * g)
+        columns[2].append(0.9 if (r, g, b) == (2, 1, 0) else 0.1 + 0.01 * b)
+    return columns
+
+
+# (an `only` statement's words, the nodes the made-up field breaks it at)
+MADE_UP_CASES = [
+    ("zero R r=0..0 g=0..0 b=0..0", []),
+    ("zero R r=1..32", [(0, 0, 0)]),
+    ("fall R r nowhere", [(5, 0, 0)]),
+    ("fall R r r=5..5 g=0..0 b=0..0", []),
+    ("fall R r nowhere in g=1..32", []),
+    ("fall G g nowhere", []),
+    ("depart rgb nowhere", [(2, 1, 0)]),
+    ("depart rgb r=2..2 g=1..1 b=0..0", []),
+]
+
+
+class StatedPlacesTest(unittest.TestCase):
+    def test_each_kind_finds_what_breaks_it(self):
+        columns = made_up_columns()
+        for words, broken_at in MADE_UP_CASES:
+            with self.subTest(only=words):
+                self.assertEqual(offending_nodes(words.split(), columns), broken_at)
+
+    def test_committed_tables_keep_their_places(self):
+        looks_dir = os.path.join(PRINTLOOK, "looks")
+        for file_name in sorted(os.listdir(looks_dir)):
+            look = Look(os.path.join(looks_dir, file_name))
+            if not look.places:
+                continue
+            columns = generated_columns(look)
+            for words in look.places:
+                with self.subTest(look=file_name, only=" ".join(words)):
+                    wrong = offending_nodes(words, columns)
+                    self.assertEqual(wrong, [], "%d nodes break it, the first %s" % (len(wrong), wrong[:1]))
+
+
+if __name__ == "__main__":
+    unittest.main()
