@@ -62,7 +62,7 @@ from slices import fit_channel_slices  # noqa: E402
 from slope_codes import with_slope_codes  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
-from strict_rise import with_strict_rise  # noqa: E402
+from strict_rise import settle_strict_rise, with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
 from toe_fall import with_toe_fall  # noqa: E402
 from tone import grey_curves  # noqa: E402
@@ -283,9 +283,9 @@ def build(look):
 
 def settled(look, texts):
     fit_lookups(look, texts)
-    for settle in (with_zero_places, with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor,
-                   settle_counts, settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places,
-                   settle_spreads, settle_quantiles, with_blue_runs, with_red_levels, settle_identical,
+    for settle in (with_zero_places, with_rising_lines, with_mean_steps, settle_strict_rise, settle_order_kept,
+                   settle_below_floor, settle_counts, settle_cross_falls, settle_level_counts, settle_both_zero,
+                   settle_zero_places, settle_spreads, settle_quantiles, with_blue_runs, with_red_levels, settle_identical,
                    settle_largest_step, settle_largest_bend, settle_distinct, settle_order_kept_late, settle_mean_codes,
                    settle_distinct, settle_bend_quantiles):
         texts = settle(look, texts)
