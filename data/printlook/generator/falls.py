@@ -13,7 +13,7 @@ table, since rounding to codes turns the shallowest falls into flat steps.
 """
 
 from lookfile import CHANNELS, SIZE
-from remap import restore, split_value
+from remap import GREY_SHARES, restore, split_value
 
 STRIDES = (SIZE * SIZE, SIZE, 1)
 ROUNDS = 6
@@ -166,7 +166,21 @@ def shape_falls(look, channel, column, anchors, finish):
     stated = stated_falls(look, channel)
     if stated == (None, None):
         return column
-    return shape_along(look, channel, channel, column, anchors, finish, stated)
+    shaped = shape_along(look, channel, channel, column, anchors, finish, stated)
+    if look.knob("falls_off_grey_" + CHANNELS[channel], 0):
+        return shaped_off_grey(channel, column, shaped, anchors)
+    return shaped
+
+
+def shaped_off_grey(channel, column, shaped, anchors):
+    """The shaping brought in gradually with the distance from the grey axis.
+
+    Reshaping a line moves all its nodes but the bound grey one, which the pull back
+    leaves standing out of the line as a ridge along the whole axis; near the axis the
+    model's own steps are kept instead, as the remaps keep them."""
+    own = {node: value for (node, c), value in anchors.items() if c == channel and value > 0}
+    blended = [v + (s - v) * share for v, s, share in zip(column, shaped, GREY_SHARES)]
+    return restore(blended, own)
 
 
 def shape_along(look, channel, axis, column, anchors, finish, stated, refining=WHOLE):

@@ -73,11 +73,13 @@ from slope_codes import with_slope_codes  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
 from strict_codes import settle_strict_rise  # noqa: E402
-from strict_rise import with_strict_rise  # noqa: E402
+from strict_rise import settle_rise_after_tilts, with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
 from toe_fall import with_toe_fall  # noqa: E402
 from tone import grey_curves  # noqa: E402
+from zero_funnel import with_zero_blocks  # noqa: E402
 from zero_overlap import with_zero_overlap  # noqa: E402
+from zero_block_places import with_zero_places  # noqa: E402
 from zero_regions import with_zero_regions  # noqa: E402
 from zero_settle import settle_zero_places  # noqa: E402
 
@@ -211,7 +213,7 @@ def fitted_channel(look, channel, column, bound):
 
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     bound = {**channel_pins(look), **anchors}
-    raw = with_zero_regions(look, with_zero_overlap(look, run_raw(look, anchors, lifts)))
+    raw = with_zero_regions(look, with_zero_blocks(look, with_zero_overlap(look, run_raw(look, anchors, lifts))))
     raw = cap_chroma(look, with_tilts(look, raw, bound, tilts), bound)
     raw = pull_chroma(raw, bound, pull)
     raw = with_own_rise(look, keep_overall_order(look, raw, bound), bound)
@@ -295,11 +297,11 @@ def build(look):
 
 def settled(look, texts):
     fit_lookups(look, texts)
-    for settle in (with_rising_lines, with_mean_steps, settle_order_kept, settle_below_floor, settle_counts,
-                   settle_cross_falls, settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads,
-                   settle_quantiles, with_blue_runs, with_red_levels, settle_identical, settle_largest_step,
-                   settle_largest_bend, settle_placed_falls, settle_strict_rise, settle_distinct,
-                   settle_order_kept_late, settle_order_shares, settle_jump_codes, settle_mean_codes,
+    for settle in (with_zero_places, with_rising_lines, with_mean_steps, settle_rise_after_tilts, settle_order_kept,
+                   settle_below_floor, settle_counts, settle_cross_falls, settle_level_counts, settle_both_zero,
+                   settle_zero_places, settle_spreads, settle_quantiles, with_blue_runs, with_red_levels,
+                   settle_identical, settle_largest_step, settle_largest_bend, settle_placed_falls, settle_strict_rise,
+                   settle_distinct, settle_order_kept_late, settle_order_shares, settle_jump_codes, settle_mean_codes,
                    settle_listed_falls, settle_own_level_pairs, settle_distinct, settle_bend_quantiles,
                    settle_lone_extremes):
         texts = settle(look, texts)

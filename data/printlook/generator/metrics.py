@@ -9,6 +9,7 @@ from grey_order import GreyOrderMeasures
 from own_order import OwnOrderMeasures
 from lone_extremes import SliceEndMeasures
 from rim_measures import RIM_COUNT_KINDS, RimMeasures
+from zero_place_measures import ZeroPlaceMeasures
 
 STRIDES = {"r": SIZE * SIZE, "g": SIZE, "b": 1}
 OWN_AXIS = {0: "r", 1: "g", 2: "b"}
@@ -19,6 +20,8 @@ COUNT_KINDS = {
     "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count", "longest_run_b",
     "earlier_repeats_in_red", "falls_outside", "own_equal_nonzero",
     "grey_step_not_lower",
+    "zeros_in_plane", "zeros_in_box", "rows_not_to_face", "first_zero", "first_zero_min", "first_zero_min_rows",
+    "first_zero_lower_above", "first_zero_bowl_breaks",
 } | RIM_COUNT_KINDS
 PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
 # A local slope is the change over two grid steps in output per input code value.
@@ -27,7 +30,7 @@ CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
 
-class Measures(RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures):
+class Measures(RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures, ZeroPlaceMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
