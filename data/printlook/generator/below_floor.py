@@ -4,11 +4,13 @@ The remap brings the count of a channel's values under the black entry's close
 to the stated one, but the grey axis keeps it from acting near black, where
 those values lie. The few still on the wrong side are settled on codes: the
 values closest to the black level cross it by the least step that does, so
-nothing else moves.
+nothing else moves. A channel whose dip is stated to keep to a box
+(floor_box.py) crosses only inside it.
 """
 
 from codes import code_of
 from counts import LONGEST_MOVE, free_nodes, moved_across
+from floor_box import inside, stated_box
 from lookfile import CHANNELS
 from move_guard import keeps_step_kinds, own_axis
 
@@ -28,7 +30,7 @@ def settle_channel(look, column, channel, stated):
     codes = [code_of(t, look.levels) for t in column]
     floor = codes[0]
     missing = stated - sum(c < floor for c in codes)
-    near = [i for i in free_nodes(look, channel) if abs(codes[i] - floor) <= LONGEST_MOVE]
+    near = [i for i in free_nodes(look, channel) if abs(codes[i] - floor) <= LONGEST_MOVE and may_sink(look, channel, i)]
     own = own_axis(channel)
     # Values whose own-axis steps keep their kinds cross first, so the stated falls stay as they are.
     if missing > 0:
@@ -39,3 +41,9 @@ def settle_channel(look, column, channel, stated):
         below = sorted((i for i in near if codes[i] < floor),
                        key=lambda i: (not keeps_step_kinds(codes, i, floor, own), -codes[i]))
         moved_across(column, below[:-missing], floor, look.levels)
+
+
+def may_sink(look, channel, node):
+    """Whether the node lies where the channel may go below its black level."""
+    ranges = stated_box(look, channel)
+    return ranges is None or inside(node, ranges)

@@ -7,14 +7,21 @@ is mirrored just above it, scaled down to a shallow swell: the neighbouring
 values keep their order among themselves (no flat shelf at the floor). Inside
 the box the deepest values keep the model's dip, as many as the look states;
 the shallowest, at the dip's rim, are mirrored the same way.
+
+Cut off at the box's inner faces, a dip wider than the box would end in a
+cliff; a look may ease it (`model floor_box_taper 1`): the last nodes inside
+each inner face keep a growing share of their depth, so the dip climbs towards
+the face and still ends under the floor.
 """
 
 from codes import code_of
-from lookfile import CHANNELS, index_node
+from lookfile import CHANNELS, SIZE, index_node
 
 # A mirrored value rises above the floor by this share of its depth under it: a swell far
 # shallower than the dip, yet wide enough that the values stay apart on codes.
 MIRROR_SHARE = 0.1
+# Share of its depth a node keeps by its distance in nodes from the nearest inner face of the box.
+TAPER_SHARES = (0.35, 0.7)
 
 
 def stated_box(look, channel):
@@ -41,9 +48,28 @@ def with_floor_box(look, values, channel, eased):
     finished = [float(look.fixed[(node, channel)]) if (node, channel) in look.fixed else eased(value)
                 for node, value in enumerate(values)]
     values = list(values)
-    for node in mirrored_nodes(look, finished, channel, ranges, least):
+    mirrored = set(mirrored_nodes(look, finished, channel, ranges, least))
+    for node in mirrored:
         values[node] = least + MIRROR_SHARE * max(floor - finished[node], 0.0)
+    if look.knob("floor_box_taper", 0):
+        tapered(look, values, finished, channel, ranges, mirrored)
     return values
+
+
+def tapered(look, values, finished, channel, ranges, mirrored):
+    """Eases the free nodes kept under the floor next to the box's inner faces up towards the floor."""
+    floor = float(look.floor[channel])
+    for node, value in enumerate(finished):
+        if value < floor and node not in mirrored and inside(node, ranges) and (node, channel) not in look.fixed:
+            share = taper_share(index_node(node), ranges)
+            values[node] = floor - share * (floor - value)
+
+
+def taper_share(point, ranges):
+    """Depth share at a point of the box: less the closer it lies to a face inside the cube."""
+    inner = [hi - k for k, (lo, hi) in zip(point, ranges) if hi < SIZE - 1]
+    distance = min(inner, default=len(TAPER_SHARES))
+    return TAPER_SHARES[distance] if distance < len(TAPER_SHARES) else 1.0
 
 
 def mirrored_nodes(look, values, channel, ranges, least):
