@@ -16,19 +16,15 @@ Switched on by `model ease_creases S` (the share, e.g. 0.02), with
 """
 
 from bend_cap import OFF_FLOOR
+from falls import STRIDES
 from lookfile import SIZE
+from remap import smoothstep
 
-STRIDES = (SIZE * SIZE, SIZE, 1)
 # Unless a look says otherwise: the bulk's bends (about a thousandth) stay
 # well clear of the knee, and the share is full from about where a table's
 # sharpest hundredth of bends begins.
 KNEE = 0.01
 WIDTH = 0.004
-
-
-def smoothstep(x):
-    x = min(max(x, 0.0), 1.0)
-    return x * x * (3 - 2 * x)
 
 
 def easing(values, knee, width, strength):

@@ -16,6 +16,7 @@ the face and still ends under the floor.
 
 from codes import code_of
 from lookfile import CHANNELS, SIZE, index_node
+from zero_places import inside as in_ranges
 
 # A mirrored value rises above the floor by this share of its depth under it: a swell far
 # shallower than the dip, yet wide enough that the values stay apart on codes.
@@ -32,7 +33,7 @@ def stated_box(look, channel):
 
 
 def inside(node, ranges):
-    return all(lo <= k <= hi for k, (lo, hi) in zip(index_node(node), ranges))
+    return in_ranges(index_node(node), ranges)
 
 
 def with_floor_box(look, values, channel, eased):

@@ -19,6 +19,7 @@ the rest). A departure is a node whose input channels are in the strict ORDER
 
 from hue import order_of
 from lookfile import CHANNELS, SIZE, index_node, node_index
+from zero_places import inside as in_ranges
 
 AXES = "rgb"
 EVERYWHERE = ((0, SIZE - 1),) * 3
@@ -50,7 +51,7 @@ def read_place(args):
 
 
 def inside(node, box):
-    return box is not NOWHERE and all(low <= x <= high for x, (low, high) in zip(node, box))
+    return box is not NOWHERE and in_ranges(node, box)
 
 
 def _falls(columns, channel, axis, within):

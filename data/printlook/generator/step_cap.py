@@ -11,8 +11,7 @@ steps a code off; those are settled on codes at the end.
 
 from codes import code_near, code_text
 from counts import DEPTH_REACH, free_nodes
-from falls import STRIDES
-from lookfile import SIZE
+from falls import own_lines
 from move_guard import keeps_step_kinds, neighbours, own_axis
 
 ROUNDS = 4
@@ -20,13 +19,8 @@ ROUNDS = 4
 EXACT_TRIES = 200
 
 
-def axis_lines(stride):
-    others = [s for s in STRIDES if s != stride]
-    return [[u * others[0] + v * others[1] + k * stride for k in range(SIZE)]
-            for u in range(SIZE) for v in range(SIZE)]
-
-
-LINES = [axis_lines(stride) for stride in STRIDES]
+# Every line of the grid along r, g and b.
+LINES = [own_lines(channel) for channel in range(3)]
 
 
 def capped_line(values, line, fixed, cap, lowered):
