@@ -20,7 +20,6 @@ that the step beside a listed fall still rises, slowly enough that the fade
 bends no line sharply. The fit counts the bends of the faded lines too.
 """
 
-from falls import STRIDES
 from least_squares import least_squares, residual
 from lookfile import CHANNELS, SIZE, index_node, node_index
 
