@@ -3,6 +3,7 @@
 import math
 
 from codes import float32
+from colour_places import ColourPlaceMeasures
 from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from grey_order import GreyOrderMeasures
@@ -30,7 +31,7 @@ CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
 
-class Measures(RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures, ZeroPlaceMeasures):
+class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures, ZeroPlaceMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
