@@ -73,6 +73,7 @@ from slices import fit_channel_slices  # noqa: E402
 from slope_codes import with_slope_codes  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
+from steepest_climb import with_steepest_climb  # noqa: E402
 from strict_codes import settle_strict_rise  # noqa: E402
 from strict_rise import settle_rise_after_tilts, with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
@@ -236,7 +237,7 @@ def held_channel(look, values, channel):
     held = with_cross_fall_depth(look, with_fall_depth(look, shaped, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
-    held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
+    held = with_bend_cap(look, with_step_cap(look, with_steepest_climb(look, held, channel), channel), channel)
     held = with_edge_falls(look, with_eased_creases(look, held, channel), channel)
     return with_toe_fall(look, held, channel)
 
