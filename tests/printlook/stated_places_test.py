@@ -1,7 +1,8 @@
 """Every committed table keeps what its look says happens only in one place.
 
 The `only` statements of each look (falls along an axis, the table's largest
-fall or step, departures from the input's channel order) are checked on the committed generated table, and on a small
+fall or step, departures from the input's channel order, the largest turn of
+hue) are checked on the committed generated table, and on a small
 made-up field that breaks each kind of statement once, so that a check which can
 never fail does not pass for a kept promise.
 """
@@ -31,7 +32,7 @@ def generated_columns(look):
 
 def made_up_columns():
     """R, G and B rising with r, g and b; R falling along r at (5, 0, 0), and the order r > g > b lost
-    at (2, 1, 0)."""
+    at (2, 1, 0). Blue's low top turns the hues of the full-strength inputs, most at (0, 16, 32)."""
     columns = [[], [], []]
     for i in range(SIZE ** 3):
         r, g, b = index_node(i)
@@ -49,6 +50,8 @@ MADE_UP_CASES = [
     ("fall G g nowhere", []),
     ("depart rgb nowhere", [(2, 1, 0)]),
     ("depart rgb r=2..2 g=1..1 b=0..0", []),
+    ("turn nowhere", [(0, 16, 32)]),
+    ("turn r=0..0 g=16..16 b=32..32", []),
 ]
 
 

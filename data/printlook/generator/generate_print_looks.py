@@ -27,7 +27,7 @@ from bend_quantiles import settle_bend_quantiles  # noqa: E402
 from blue_plateaus import with_blue_plateaus  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
-from chroma import cap_chroma  # noqa: E402
+from chroma import cap_chroma, cap_chroma_gain  # noqa: E402
 from chroma_pull import pull_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
@@ -64,6 +64,7 @@ from placed_falls import settle_placed_falls, with_placed_falls  # noqa: E402
 from lone_extremes import settle_lone_extremes  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
+from ramp_peak import with_ramp_peaks  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
 from red_levels import with_red_levels  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
@@ -217,7 +218,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     bound = {**channel_pins(look), **anchors}
     raw = with_zero_regions(look, with_zero_blocks(look, with_zero_overlap(look, run_raw(look, anchors, lifts))))
     raw = cap_chroma(look, with_tilts(look, raw, bound, tilts), bound)
-    raw = pull_chroma(raw, bound, pull)
+    raw = cap_chroma_gain(look, pull_chroma(raw, bound, pull), bound)
     raw = with_own_rise(look, keep_overall_order(look, raw, bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     # Turning hues moves values between channels and so undoes some of the shaped
@@ -227,7 +228,8 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     fitted = with_border_orders(look, fitted, bound)
     fitted = [with_mean_by_rank(look, fitted[c], c, bound, lambda values, c=c: finished_values(look, values, c))
               for c in range(3)]
-    return [finish_channel(look, held_channel(look, fitted[c], c), c) for c in range(3)]
+    held = with_ramp_peaks(look, [held_channel(look, fitted[c], c) for c in range(3)], bound)
+    return [finish_channel(look, held[c], c) for c in range(3)]
 
 
 def held_channel(look, values, channel):

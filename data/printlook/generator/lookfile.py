@@ -33,8 +33,9 @@ A description is a list of statements, one per line ('#' starts a comment):
   target KIND ARGS... VALUE       a stated statistic, measured in the report and met
                                   within the precision VALUE is written with
   only KIND ...                   where the look says a fall, the table's largest fall or step,
-                                  or a departure from the input's channel order happens and
-                                  nowhere else; checked in the report and by a test (places.py)
+                                  a departure from the input's channel order or its largest
+                                  turn of hue happens and nowhere else; checked in the report
+                                  and by a test (places.py)
   note TEXT                       a stated property that the report lists unmeasured
 """
 
