@@ -1,9 +1,11 @@
-"""How many steps and bends share the largest size, on small made-up fields.
+"""Where steps and bends lie, on small made-up fields.
 
 A look that says where its largest step or its sharpest bend lies states that
 one alone is so large (`target steepest_steps 1`, `target sharpest_bends 1`).
 Sizes that round to the same six decimals are the same size; one a unit of the
-sixth decimal smaller is not.
+sixth decimal smaller is not. A look that says a channel falls at every step
+off the grey axis along an input states from how many grey nodes it does
+(`target falls_off_grey C AXIS 32`).
 """
 
 import os
@@ -43,6 +45,15 @@ class LargestPlacesTest(unittest.TestCase):
         for lifts, expected in cases:
             with self.subTest(lifts=lifts):
                 self.assertEqual(self.measures(lifts).m_sharpest_bends(), expected)
+
+
+    def test_falls_off_grey_are_counted_from_each_grey_node(self):
+        # Red is lowered one step along r (or g) from the grey nodes listed, raised from the others.
+        cases = [("r", [], 0), ("r", [3, 17, 31], 3), ("g", [0], 1), ("r", list(range(32)), 32)]
+        for axis, falling, expected in cases:
+            with self.subTest(axis=axis, falling=falling):
+                lifts = {tuple(i + (a == axis) for a in "rgb"): -0.1 if i in falling else 0.1 for i in range(32)}
+                self.assertEqual(self.measures(lifts).m_falls_off_grey("R", axis), expected)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 """Measures of where a table's falls and steep steps lie: at a stated step, at the rim of the
-cube or away from it, how many share the largest size, and where each channel's own-axis mean
-curve climbs fastest."""
+cube or away from it, off the grey axis, how many share the largest size, and where each
+channel's own-axis mean curve climbs fastest."""
 
 from lookfile import CHANNELS, SIZE, index_node, node_index
 
@@ -9,7 +9,7 @@ OWN_STRIDE = (SIZE * SIZE, SIZE, 1)
 # Nodes from an outer face that still count as at the rim.
 RIM_REACH = 2
 RIM_COUNT_KINDS = {"deepest_falls", "off_rim_falls", "inner_steps_over", "mean_curve_peak", "steepest_steps",
-                   "sharpest_bends"}
+                   "sharpest_bends", "falls_off_grey"}
 # Sizes within this of the largest are written as the same six-decimal size.
 SAME_SIZE = 5e-7
 
@@ -59,6 +59,12 @@ class RimMeasures:
         sizes = [abs(v[after[i]] - 2 * v[i] + v[h]) for v in self.values for after in following
                  for h, i in after.items() if i in after]
         return as_large_as_largest(sizes)
+
+    def m_falls_off_grey(self, name, axis):
+        """From how many grey nodes (i, i, i), i < 32, the channel falls one step along the axis."""
+        v = self.values[CHANNELS.index(name)]
+        stride = OWN_STRIDE["rgb".index(axis)]
+        return sum(v[node_index(i, i, i) + stride] < v[node_index(i, i, i)] for i in range(SIZE - 1))
 
     def m_off_rim_falls(self, level):
         """Own-axis falls of any channel deeper than level with a node off the rim."""
