@@ -44,6 +44,7 @@ from fall_place_hold import settle_falls_in_place, with_falls_held_in_place  # n
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
 from grey_order import with_grey_step_order  # noqa: E402
+from grey_side_falls import with_falls_off_grey  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
 from identical_settle import settle_identical  # noqa: E402
 from inner_steps import with_inner_step_cap  # noqa: E402
@@ -234,7 +235,7 @@ def held_channel(look, values, channel):
     values = with_listed_dents(look, with_grey_step_order(look, values, channel), channel)
     shaped = with_turned_edges(look, with_mean_curve(look, with_placed_falls(look, values, channel), channel), channel)
     held = with_cross_fall_depth(look, with_fall_depth(look, shaped, channel), channel)
-    held = with_falls_held_in_place(look, held, channel)
+    held = with_falls_off_grey(look, with_falls_held_in_place(look, held, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
     held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
