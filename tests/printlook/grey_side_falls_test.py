@@ -1,4 +1,8 @@
-"""Blue dented where it should fall off the grey axis along r, on a small made-up field.
+"""Falls off the grey axis counted, and blue dented where it should fall off it along r,
+on small made-up fields.
+
+A channel lowered (or raised) by a step from each listed grey node along an input
+falls (or rises) from just those nodes (`target falls_off_grey C AXIS COUNT`).
 
 Blue leans down along r everywhere but near white, where the lean turns and
 the steps from (i, i, i) to (i + 1, i, i) rise for i = 28 to 31. With
@@ -15,9 +19,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # made_up_look puts the generator on the path.
-from made_up_look import LEVELS, written_look  # noqa: E402
+from made_up_look import LEVELS, texts_of, written_look  # noqa: E402
 from grey_side_falls import MARGIN_CODES, REACH, with_falls_off_grey  # noqa: E402
 from lookfile import SIZE, index_node, node_index  # noqa: E402
+from metrics import Measures  # noqa: E402
 
 BLUE = 2
 TURN = 28
@@ -54,6 +59,18 @@ class GreySideFallsTest(unittest.TestCase):
             if r == g == b or r < TURN - REACH:
                 self.assertEqual(change, 0.0, (r, g, b))
             self.assertLessEqual(change, deepest + 1e-12, (r, g, b))
+
+
+class FallsOffGreyCountTest(unittest.TestCase):
+    def test_falls_are_counted_from_each_grey_node(self):
+        cases = [("r", [], 0), ("r", [3, 17, 31], 3), ("g", [0], 1), ("r", list(range(32)), 32)]
+        for axis, falling, expected in cases:
+            with self.subTest(axis=axis, falling=falling):
+                lifts = {tuple(i + (a == axis) for a in "rgb"): -0.1 if i in falling else 0.1 for i in range(32)}
+
+                def field(r, g, b, lifts=lifts):
+                    return 0.3 + lifts.get((r, g, b), 0.0), 0.4, 0.5
+                self.assertEqual(Measures(texts_of(field), LEVELS).m_falls_off_grey("R", axis), expected)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@ from axis_steps import with_mean_steps  # noqa: E402
 from border_order import with_border_orders  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
+from bend_place import with_placed_bend  # noqa: E402
 from bend_quantiles import settle_bend_quantiles  # noqa: E402
 from blue_plateaus import with_blue_plateaus  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
@@ -74,6 +75,7 @@ from slices import fit_channel_slices  # noqa: E402
 from slope_codes import with_slope_codes  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
+from steepest_climb import with_steepest_climb  # noqa: E402
 from strict_codes import settle_strict_rise  # noqa: E402
 from strict_rise import settle_rise_after_tilts, with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
@@ -238,6 +240,7 @@ def held_channel(look, values, channel):
     held = with_falls_off_grey(look, with_falls_held_in_place(look, held, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
+    held = with_placed_bend(look, with_steepest_climb(look, held, channel), channel)
     held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
     held = with_edge_falls(look, with_eased_creases(look, held, channel), channel)
     return with_toe_fall(look, held, channel)

@@ -2,6 +2,7 @@
 
 import math
 
+from bend_place import BendPlaceMeasures
 from codes import float32
 from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
@@ -18,7 +19,7 @@ COUNT_KINDS = {
     "distinct_triples", "distinct_nonzero", "falls", "falls_cross", "own_equal", "own_equal_b_total",
     "equal_neighbours", "zeros", "both_zero", "entries_with_zero", "codes_min", "codes_max",
     "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count", "longest_run_b",
-    "earlier_repeats_in_red", "falls_outside", "own_equal_nonzero",
+    "earlier_repeats_in_red", "falls_outside", "own_equal_nonzero", "largest_bend_elsewhere",
     "grey_step_not_lower",
     "zeros_in_plane", "zeros_in_box", "rows_not_to_face", "first_zero", "first_zero_min", "first_zero_min_rows",
     "first_zero_lower_above", "first_zero_bowl_breaks",
@@ -30,7 +31,8 @@ CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
 
-class Measures(RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures, ZeroPlaceMeasures):
+class Measures(RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures, ZeroPlaceMeasures,
+               BendPlaceMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]

@@ -8,12 +8,17 @@ zero_places.py, which also says which face their runs reach):
 
     only fall CHANNEL AXIS BOX [in BOX]
     only depart ORDER BOX
+    only largest_fall CHANNEL AXIS BOX
+    only largest_step CHANNEL AXIS BOX
 
 A BOX is `nowhere` or up to three ranges such as `r=0..4 b=14..32` (an axis left out
 spans the whole grid). A departing node must lie in the box; a fall along
 an axis must start from a node in the box, counting only the steps that start in the
 `in` box when one is given (a sentence about one edge of the cube says nothing about
-the rest). A departure is a node whose input channels are in the strict ORDER
+the rest). The table's largest fall (or largest step either way) over every channel and
+axis must be CHANNEL's along AXIS from a node in the box, and no other step as large;
+steps are compared at the six decimals the values are written with, so two steps that
+print alike tie. A departure is a node whose input channels are in the strict ORDER
 (largest first, e.g. `rgb` for r > g > b) and whose output leaves it.
 """
 
@@ -41,7 +46,7 @@ def read_box(words):
 def read_place(args):
     """(kind, arguments, box, within) of an `only` statement's words."""
     kind = args[0]
-    fixed = {"fall": 2, "depart": 1}[kind]
+    fixed = {"fall": 2, "depart": 1, "largest_fall": 2, "largest_step": 2}[kind]
     rest = args[1 + fixed:]
     within = EVERYWHERE
     if "in" in rest:
@@ -67,9 +72,39 @@ def _departures(columns, order):
             if order_of(node) == order and order_of(colour) != order]
 
 
+# Decimals a step is compared at: those of the values, so the float residue of a
+# difference does not part two steps that print alike.
+STEP_DECIMALS = 6
+
+
+def _steps(columns, signed):
+    """(size, channel, axis, start node) of every step between neighbours: the fall, or the
+    size either way."""
+    for channel, values in enumerate(columns):
+        for axis in range(3):
+            stride = SIZE ** (2 - axis)
+            for i in range(SIZE ** 3):
+                node = index_node(i)
+                if node[axis] < SIZE - 1:
+                    change = values[i] - values[i + stride]
+                    yield round(change if signed else abs(change), STEP_DECIMALS), channel, axis, node
+
+
+def _largest_elsewhere(columns, channel, axis, box, signed):
+    """Start nodes of the table's largest steps that are not the channel's along the axis from
+    the box."""
+    steps = list(_steps(columns, signed))
+    largest = max(size for size, _, _, _ in steps)
+    return [node for size, c, a, node in steps
+            if size == largest and ((c, a) != (channel, axis) or not inside(node, box))]
+
+
 def offending_nodes(words, columns):
     """The nodes of a table (channel columns of floats) where an `only` statement's words fail."""
     kind, arguments, box, within = read_place(words)
+    if kind in ("largest_fall", "largest_step"):
+        return _largest_elsewhere(columns, CHANNELS.index(arguments[0]), AXES.index(arguments[1]), box,
+                                  kind == "largest_fall")
     if kind == "fall":
         found = _falls(columns, CHANNELS.index(arguments[0]), AXES.index(arguments[1]), within)
     else:

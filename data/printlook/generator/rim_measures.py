@@ -1,6 +1,6 @@
 """Measures of where a table's falls and steep steps lie: at a stated step, at the rim of the
-cube or away from it, off the grey axis, how many share the largest size, and where each
-channel's own-axis mean curve climbs fastest."""
+cube or away from it, off the grey axis, and where each channel's own-axis mean curve climbs
+fastest."""
 
 from lookfile import CHANNELS, SIZE, index_node, node_index
 
@@ -8,15 +8,7 @@ from lookfile import CHANNELS, SIZE, index_node, node_index
 OWN_STRIDE = (SIZE * SIZE, SIZE, 1)
 # Nodes from an outer face that still count as at the rim.
 RIM_REACH = 2
-RIM_COUNT_KINDS = {"deepest_falls", "off_rim_falls", "inner_steps_over", "mean_curve_peak", "steepest_steps",
-                   "sharpest_bends", "falls_off_grey"}
-# Sizes within this of the largest are written as the same six-decimal size.
-SAME_SIZE = 5e-7
-
-
-def as_large_as_largest(sizes):
-    largest = max(sizes)
-    return sum(size >= largest - SAME_SIZE for size in sizes)
+RIM_COUNT_KINDS = {"deepest_falls", "off_rim_falls", "inner_steps_over", "mean_curve_peak", "falls_off_grey"}
 
 
 def at_rim(i):
@@ -46,19 +38,6 @@ class RimMeasures:
         """How many own-axis falls are as deep as the deepest."""
         falls = [fall for fall, _, _ in self._own_falls(CHANNELS.index(name))]
         return sum(fall == max(falls) for fall in falls) if falls else 0
-
-    def m_steepest_steps(self):
-        """How many steps between neighbours, of any channel along any axis, are as large as the
-        largest at six decimals: a look that says where its largest step lies states 1."""
-        sizes = [abs(v[j] - v[i]) for v in self.values for axis in "rgb" for i, j in self.steps[axis]]
-        return as_large_as_largest(sizes)
-
-    def m_sharpest_bends(self):
-        """How many second differences along an axis are as large as the largest at six decimals."""
-        following = [dict(self.steps[axis]) for axis in "rgb"]
-        sizes = [abs(v[after[i]] - 2 * v[i] + v[h]) for v in self.values for after in following
-                 for h, i in after.items() if i in after]
-        return as_large_as_largest(sizes)
 
     def m_falls_off_grey(self, name, axis):
         """From how many grey nodes (i, i, i), i < 32, the channel falls one step along the axis."""
