@@ -78,10 +78,11 @@ void readBound(LookDescription& look, std::istringstream& words) {
   look.extremes[channelIndex(channel)] = {toFloat(low), toFloat(high)};
 }
 
-void readPositive(LookDescription& look, std::istringstream& words) {
+// A statement of one value per channel: the channel's name, then the value.
+void readChannelValue(std::map<int, float>& values, std::istringstream& words) {
   std::string channel, text;
   words >> channel >> text;
-  look.smallestPositive[channelIndex(channel)] = toFloat(text);
+  values[channelIndex(channel)] = toFloat(text);
 }
 
 void readChosenValue(LookDescription& look, std::istringstream& words) {
@@ -171,7 +172,7 @@ LookDescription readLookDescription(const std::string& path) {
     } else if (kind == "bound") {
       readBound(look, words);
     } else if (kind == "positive") {
-      readPositive(look, words);
+      readChannelValue(look.smallestPositive, words);
     } else if (kind == "pin" || kind == "local") {
       readChosenValue(look, words);
     } else if (kind == "lookup") {
@@ -184,6 +185,8 @@ LookDescription readLookDescription(const std::string& path) {
       std::string text;
       words >> text;
       look.zeroRim = toFloat(text);
+    } else if (kind == "zero_top") {
+      readChannelValue(look.zeroTops, words);
     }
   }
   return look;

@@ -42,6 +42,8 @@ struct LookDescription {
   std::vector<ZeroRegion> zeroRegions;
   // A non-zero value below this has a zero of its channel among its six neighbours.
   std::optional<float> zeroRim;
+  // Channel -> the most a value with a zero of that channel among its six neighbours may be.
+  std::map<int, float> zeroTops;
 };
 
 LookDescription readLookDescription(const std::string& path);

@@ -106,10 +106,32 @@ std::optional<std::string> firstLoneSmallValue(const PrintLookTable& table, int 
   return fault;
 }
 
+// The first value above the top with a zero of its channel among its six neighbours.
+std::optional<std::string> firstHighValueBesideZero(const PrintLookTable& table, int channel, float top) {
+  std::optional<std::string> fault;
+  forEachNode([&](const Node& node) {
+    const float v = valueAt(table, node, channel);
+    if (v <= top) {
+      return true;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      for (const int step : {-1, 1}) {
+        const auto next = stepped(node, axis, step);
+        if (next && valueAt(table, *next, channel) == 0.0f) {
+          fault = std::to_string(v) + " at " + describe(node) + " lies beside a zero at " + describe(*next);
+          return false;
+        }
+      }
+    }
+    return true;
+  });
+  return fault;
+}
+
 using ZeroPlacesTest = PrintLookTableTest;
 
 TEST_P(ZeroPlacesTest, ZerosLieWhereStated) {
-  if (look_.zeroRegions.empty() && !look_.zeroRim) {
+  if (look_.zeroRegions.empty() && !look_.zeroRim && look_.zeroTops.empty()) {
     GTEST_SKIP() << "the look states no zero places";
   }
   for (const auto& region : look_.zeroRegions) {
@@ -122,6 +144,10 @@ TEST_P(ZeroPlacesTest, ZerosLieWhereStated) {
   }
   for (int channel = 0; look_.zeroRim && channel < 3; ++channel) {
     const auto fault = firstLoneSmallValue(table(), channel, *look_.zeroRim);
+    EXPECT_FALSE(fault) << "RGB"[channel] << ": " << fault.value_or("");
+  }
+  for (const auto& [channel, top] : look_.zeroTops) {
+    const auto fault = firstHighValueBesideZero(table(), channel, top);
     EXPECT_FALSE(fault) << "RGB"[channel] << ": " << fault.value_or("");
   }
 }

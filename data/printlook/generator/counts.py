@@ -9,6 +9,7 @@ else moves.
 """
 
 from codes import code_of, code_text, smallest_free_code
+from fall_places import in_box, placed_box
 from falls import own_lines
 from lookfile import CHANNELS, SIZE
 from move_guard import AFTER, BEFORE, keeps_step_kinds, neighbours, own_axis
@@ -116,8 +117,13 @@ def crosses_black(look, channel, codes, node, code):
 
 def settle_falls(look, column, channel, stated):
     codes = [code_of(t, look.levels) for t in column]
-    steps = own_steps(codes, channel)
-    missing = stated - sum(step < 0 for step, _, _ in steps)
+    box = placed_box(look, channel)
+    if box is not None:
+        # Falls the later passes left outside the look's box level out; only steps inside it change kind.
+        outside = [s for s in own_steps(codes, channel) if -LONGEST_MOVE <= s[0] < 0 and not in_box(s[1], box)]
+        settle_steps(look, column, channel, codes, sorted(outside, key=lambda s: -s[0]), 0, len(outside))
+    steps = [s for s in own_steps(codes, channel) if box is None or in_box(s[1], box)]
+    missing = stated - sum(step < 0 for step, _, _ in own_steps(codes, channel))
     # Falls of a single code are rounding ripples: levelling them takes out no shape, however many.
     # A look whose field ripples by a few codes may count those falls so too (`model ripple_codes`).
     ripples = sum(-look.knob("ripple_codes", 1) <= step < 0 for step, _, _ in steps)

@@ -12,6 +12,7 @@ pulled back afterwards. The threshold and depth are refined against the finished
 table, since rounding to codes turns the shallowest falls into flat steps.
 """
 
+from fall_places import fall_placing
 from lookfile import CHANNELS, SIZE
 from remap import GREY_SHARES, restore, split_value
 
@@ -66,6 +67,10 @@ class StepMap:
         self.gain = gain
         self.ease_end = abs(threshold) + max(threshold, 0.0)
 
+    def mapped(self, line, steps):
+        """The mapped steps of a line (their start nodes are what a placed map looks at)."""
+        return [self(step) for step in steps]
+
     def __call__(self, step):
         if step < self.threshold:
             return self.gain * (step - self.threshold)
@@ -78,7 +83,7 @@ def reshaped_line(values, line, step_map, from_falls=False):
     """The line rebuilt from its mapped steps, its rises (or, from_falls, its falls) rescaled so
     that its far end stays."""
     steps = [values[b] - values[a] for a, b in zip(line, line[1:])]
-    mapped = [step_map(s) for s in steps]
+    mapped = step_map.mapped(line, steps)
     kind = (lambda m: m < 0) if from_falls else (lambda m: m > 0)
     taken = sum(m for m in mapped if kind(m))
     scale = 1 - (sum(mapped) - sum(steps)) / taken if taken else 1.0
@@ -96,10 +101,10 @@ def reshaped(values, lines, step_map, from_falls=False):
     return column
 
 
-def measured(values, lines):
-    """(count, depth) of the falls of finished values along their own axis, their steepest
-    step along any axis and their mean."""
-    falls = [-s for s in own_steps(values, lines) if s < 0]
+def measured(values, lines, placing=None):
+    """(count, depth) of the falls of finished values along their own axis (in the placed box
+    only, where later passes bridge the others), their steepest step along any axis and their mean."""
+    falls = [-s for s in (placing.steps(values, lines) if placing else own_steps(values, lines)) if s < 0]
     steepest = max(abs(s) for axis in range(3) for s in own_steps(values, own_lines(axis)))
     return len(falls), max(falls, default=0.0), steepest, sum(values) / len(values)
 
@@ -115,7 +120,7 @@ def miss(got, wanted, scale):
     return 0.0 if wanted is None else abs(got - wanted) / max(wanted, scale)
 
 
-def shape_channel(column, axis, anchors, finish, stated, limits, refining=WHOLE):
+def shape_channel(column, axis, anchors, finish, stated, limits, refining=WHOLE, placing=None):
     """The best of the unshaped channel and a few refined shapings of its steps along axis.
 
     A channel whose dips are part of its colour (deep, wide, close to bound
@@ -124,7 +129,7 @@ def shape_channel(column, axis, anchors, finish, stated, limits, refining=WHOLE)
     the reshaped field; it stays as it is.
     """
     lines = own_lines(axis)
-    ordered = sorted(own_steps(column, lines))
+    ordered = sorted(placing.steps(column, lines) if placing else own_steps(column, lines))
     want_count, want_depth = stated
     count = want_count if want_count is not None else sum(s < 0 for s in ordered)
     depth = want_depth
@@ -134,7 +139,7 @@ def shape_channel(column, axis, anchors, finish, stated, limits, refining=WHOLE)
     deepest = max(unshaped_depth + refining.deepening, want_depth or 0.0)
 
     def score(values):
-        got_count, got_depth, got_steepest, got_mean = measured(finish(values), lines)
+        got_count, got_depth, got_steepest, got_mean = measured(finish(values), lines, placing)
         error = miss(got_count, want_count, 10) + miss(got_depth, want_depth, 0.002)
         if got_steepest > steepest or got_depth > deepest or (keep_mean and abs(got_mean - mean) > DRIFT):
             error = float("inf")
@@ -143,6 +148,7 @@ def shape_channel(column, axis, anchors, finish, stated, limits, refining=WHOLE)
     best = (score(column)[0], column)
     for _ in range(refining.rounds):
         step_map = step_map_for(ordered, count, depth)
+        step_map = placing.wrap(step_map) if placing else step_map
         shaped = restore(reshaped(column, lines, step_map, refining.from_falls), anchors)
         error, got_count, got_depth = score(shaped)
         best = min(best, (error, shaped), key=lambda pair: pair[0])
@@ -166,7 +172,7 @@ def shape_falls(look, channel, column, anchors, finish):
     stated = stated_falls(look, channel)
     if stated == (None, None):
         return column
-    shaped = shape_along(look, channel, channel, column, anchors, finish, stated)
+    shaped = shape_along(look, channel, channel, column, anchors, finish, stated, placing=fall_placing(look, channel))
     if look.knob("falls_off_grey_" + CHANNELS[channel], 0):
         return shaped_off_grey(channel, column, shaped, anchors)
     return shaped
@@ -183,7 +189,7 @@ def shaped_off_grey(channel, column, shaped, anchors):
     return restore(blended, own)
 
 
-def shape_along(look, channel, axis, column, anchors, finish, stated, refining=WHOLE):
+def shape_along(look, channel, axis, column, anchors, finish, stated, refining=WHOLE, placing=None):
     """One channel's values with its falls along axis brought to stated (count, depth)."""
     # A listed zero only has to end at or below zero.
     own = {node: value for (node, c), value in anchors.items()
@@ -191,4 +197,4 @@ def shape_along(look, channel, axis, column, anchors, finish, stated, refining=W
     keep_mean = any(kind == "mean" and args == [CHANNELS[channel]] for kind, args, _ in look.targets)
     steps = [value for kind, args, value in look.targets
              if kind == "largest_step" or (kind == "largest_step_along" and args == ["rgb"[channel]])]
-    return shape_channel(column, axis, own, finish, stated, (keep_mean, max(steps, default=0.0)), refining)
+    return shape_channel(column, axis, own, finish, stated, (keep_mean, max(steps, default=0.0)), refining, placing)

@@ -41,9 +41,11 @@ from edge_falls import with_edge_falls  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
 from edge_turns import with_turned_edges  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
+from fall_place_hold import settle_falls_in_place, with_falls_held_in_place  # noqa: E402
 from falls import shape_falls  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
 from grey_order import with_grey_step_order  # noqa: E402
+from grey_side_falls import with_falls_off_grey  # noqa: E402
 from hue import keep_hue_order, stated_shares  # noqa: E402
 from identical_settle import settle_identical  # noqa: E402
 from inner_steps import with_inner_step_cap  # noqa: E402
@@ -85,6 +87,7 @@ from zero_overlap import with_zero_overlap  # noqa: E402
 from zero_block_places import with_zero_places  # noqa: E402
 from zero_regions import with_zero_regions  # noqa: E402
 from zero_settle import settle_zero_places  # noqa: E402
+from zero_top import settle_zero_top  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 COUNT = SIZE ** 3
@@ -236,6 +239,7 @@ def held_channel(look, values, channel):
     values = with_listed_dents(look, with_grey_step_order(look, values, channel), channel)
     shaped = with_turned_edges(look, with_mean_curve(look, with_placed_falls(look, values, channel), channel), channel)
     held = with_cross_fall_depth(look, with_fall_depth(look, shaped, channel), channel)
+    held = with_falls_off_grey(look, with_falls_held_in_place(look, held, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
     held = with_placed_bend(look, with_steepest_climb(look, held, channel), channel)
@@ -302,13 +306,13 @@ def build(look):
 
 def settled(look, texts):
     fit_lookups(look, texts)
-    for settle in (with_zero_places, with_rising_lines, with_mean_steps, settle_rise_after_tilts, settle_order_kept,
-                   settle_below_floor, settle_counts, settle_cross_falls, settle_level_counts, settle_both_zero,
-                   settle_zero_places, settle_spreads, settle_quantiles, with_blue_runs, with_red_levels,
-                   settle_identical, settle_largest_step, settle_largest_bend, settle_placed_falls, settle_strict_rise,
-                   settle_distinct, settle_order_kept_late, settle_order_shares, settle_jump_codes, settle_mean_codes,
-                   settle_listed_falls, settle_own_level_pairs, settle_distinct, settle_bend_quantiles,
-                   settle_lone_extremes):
+    for settle in (with_zero_places, settle_zero_top, with_rising_lines, with_mean_steps, settle_rise_after_tilts,
+                   settle_order_kept, settle_below_floor, settle_counts, settle_cross_falls, settle_level_counts,
+                   settle_both_zero, settle_zero_places, settle_spreads, settle_quantiles, with_blue_runs,
+                   with_red_levels, settle_identical, settle_largest_step, settle_largest_bend, settle_placed_falls,
+                   settle_strict_rise, settle_distinct, settle_order_kept_late, settle_order_shares, settle_jump_codes,
+                   settle_mean_codes, settle_listed_falls, settle_own_level_pairs, settle_falls_in_place,
+                   settle_distinct, settle_bend_quantiles, settle_lone_extremes):
         texts = settle(look, texts)
     return texts
 

@@ -26,6 +26,8 @@ A description is a list of statements, one per line ('#' starts a comment):
                                   channel C (or both channels CD) 0 only with r, g and b in
                                   these ranges; each run of its zeros along axis a reaches a = k
   zero_rim v                      a non-zero value below v lies next to a zero (zero_places.py)
+  zero_top C v                    a value of channel C next to a zero of it is at most v: the
+                                  field falls steadily into its zeros (zero_places.py, zero_top.py)
   bound C lo hi                   every value of channel C lies in [lo, hi]
   positive C v                    a non-zero value of channel C is at least v
   model KEY VALUE                 a knob of the look model
@@ -35,7 +37,8 @@ A description is a list of statements, one per line ('#' starts a comment):
   only KIND ...                   where the look says a fall, the table's largest fall or step,
                                   a departure from the input's channel order or its largest
                                   turn of hue happens and nowhere else; checked in the report
-                                  and by a test (places.py)
+                                  and by a test (places.py); with `model falls_in_place 1`
+                                  own-axis falls are shaped there only (fall_places.py)
   note TEXT                       a stated property that the report lists unmeasured
 """
 
@@ -80,6 +83,7 @@ class Look:
         self.under_boxes = []
         self.zero_regions = []
         self.zero_rim = None
+        self.zero_tops = {}  # channel -> the most a value next to one of its zeros may be
         self.bounds = {}
         self.positive = {}
         self.model = {}
@@ -168,6 +172,9 @@ class Look:
 
     def _read_zero_rim(self, args, line):
         self.zero_rim = float(args[0])
+
+    def _read_zero_top(self, args, line):
+        self.zero_tops[CHANNELS.index(args[0])] = float(args[1])
 
     def _read_bound(self, args, line):
         self.bounds[CHANNELS.index(args[0])] = (float(args[1]), float(args[2]))

@@ -1,5 +1,6 @@
 """Measures of where a table's falls and steep steps lie: at a stated step, at the rim of the
-cube or away from it, and where each channel's own-axis mean curve climbs fastest."""
+cube or away from it, off the grey axis, and where each channel's own-axis mean curve climbs
+fastest."""
 
 from lookfile import CHANNELS, SIZE, index_node, node_index
 
@@ -7,7 +8,7 @@ from lookfile import CHANNELS, SIZE, index_node, node_index
 OWN_STRIDE = (SIZE * SIZE, SIZE, 1)
 # Nodes from an outer face that still count as at the rim.
 RIM_REACH = 2
-RIM_COUNT_KINDS = {"deepest_falls", "off_rim_falls", "inner_steps_over", "mean_curve_peak"}
+RIM_COUNT_KINDS = {"deepest_falls", "off_rim_falls", "inner_steps_over", "mean_curve_peak", "falls_off_grey"}
 
 
 def at_rim(i):
@@ -37,6 +38,12 @@ class RimMeasures:
         """How many own-axis falls are as deep as the deepest."""
         falls = [fall for fall, _, _ in self._own_falls(CHANNELS.index(name))]
         return sum(fall == max(falls) for fall in falls) if falls else 0
+
+    def m_falls_off_grey(self, name, axis):
+        """From how many grey nodes (i, i, i), i < 32, the channel falls one step along the axis."""
+        v = self.values[CHANNELS.index(name)]
+        stride = OWN_STRIDE["rgb".index(axis)]
+        return sum(v[node_index(i, i, i) + stride] < v[node_index(i, i, i)] for i in range(SIZE - 1))
 
     def m_off_rim_falls(self, level):
         """Own-axis falls of any channel deeper than level with a node off the rim."""

@@ -5,6 +5,8 @@
   zero_region CD r0 r1 g0 g1 b0 b1          channels C and D are both 0 only inside the box
   zero_rim v                                every non-zero value below v has a zero of its
                                              channel among its six neighbours
+  zero_top C v                              no value of channel C with a zero of it among its
+                                             six neighbours is above v
 
 `place_faults` lists every node that breaks one of them; the generator shapes
 its field so that the list is empty, and the tests check it on the tables.
@@ -93,6 +95,17 @@ def rim_faults(values, rim):
     return faults
 
 
+def top_faults(values, top):
+    """Values above the top with a zero of their channel among their six neighbours."""
+    return [index_node(i) for i in rim_nodes(values) if values[i] > top]
+
+
+def rim_nodes(values):
+    """Indices of the non-zero values with a zero among their six neighbours."""
+    return [i for i, value in enumerate(values) if value > 0
+            and any(values[node_index(*n)] == 0 for n in neighbours(index_node(i)))]
+
+
 def box_text(ranges):
     return ", ".join("%s %d..%d" % (axis, lo, hi) for axis, (lo, hi) in zip("rgb", ranges))
 
@@ -117,6 +130,8 @@ def place_faults(look, values):
         for channel in range(3):
             faults["a non-zero %s below %g lies next to a zero" % (CHANNELS[channel], look.zero_rim)] = \
                 rim_faults(values[channel], look.zero_rim)
+    for channel, top in sorted(look.zero_tops.items()):
+        faults["a %s next to a zero is at most %s" % (CHANNELS[channel], top)] = top_faults(values[channel], top)
     return faults
 
 
