@@ -57,7 +57,7 @@ from lookup import tetrahedral  # noqa: E402
 from mean_codes import settle_mean_codes  # noqa: E402
 from mean_curve import with_mean_curve  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
-from model_tilts import NO_TILTS, fit_tilts, with_tilts  # noqa: E402
+from model_tilts import NO_TILTS, fit_tilts, look_lean, with_tilts  # noqa: E402
 from order_settle import settle_order_kept, settle_order_kept_late  # noqa: E402
 from order_shares import settle_order_shares  # noqa: E402
 from overall_order import keep_overall_order  # noqa: E402
@@ -71,6 +71,7 @@ from rank_means import with_mean_by_rank  # noqa: E402
 from red_levels import with_red_levels  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
+from rise_codes import settle_rise_codes  # noqa: E402
 from rising import with_rising_lines  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from slope_codes import with_slope_codes  # noqa: E402
@@ -220,7 +221,7 @@ def fitted_channel(look, channel, column, bound):
 def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     bound = {**channel_pins(look), **anchors}
     raw = with_zero_regions(look, with_zero_blocks(look, with_zero_overlap(look, run_raw(look, anchors, lifts))))
-    raw = cap_chroma(look, with_tilts(look, raw, bound, tilts), bound)
+    raw = cap_chroma(look, with_tilts(look, raw, bound, look_lean(look, tilts)), bound)
     raw = cap_chroma_gain(look, pull_chroma(raw, bound, pull), bound)
     raw = with_own_rise(look, keep_overall_order(look, raw, bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
@@ -311,8 +312,8 @@ def settled(look, texts):
                    settle_both_zero, settle_zero_places, settle_spreads, settle_quantiles, with_blue_runs,
                    with_red_levels, settle_identical, settle_largest_step, settle_largest_bend, settle_placed_falls,
                    settle_strict_rise, settle_distinct, settle_order_kept_late, settle_order_shares, settle_jump_codes,
-                   settle_mean_codes, settle_listed_falls, settle_own_level_pairs, settle_falls_in_place,
-                   settle_distinct, settle_bend_quantiles, settle_lone_extremes):
+                   settle_rise_codes, settle_mean_codes, settle_listed_falls, settle_own_level_pairs,
+                   settle_falls_in_place, settle_distinct, settle_bend_quantiles, settle_lone_extremes):
         texts = settle(look, texts)
     return texts
 

@@ -46,11 +46,18 @@ def settled_mean(look, texts, channel, stated):
     return texts
 
 
-def settle_mean_codes(look, texts):
+def settled_targets(look, texts, switch, target_kind, settled_one):
+    """texts with settled_one(look, texts, args, stated) run for each stated target of the
+    kind, where the look switches the pass on (`model <switch> 1`)."""
     texts = [list(column) for column in texts]
-    if not look.knob("settle_mean_codes", 0):
+    if not look.knob(switch, 0):
         return texts
     for kind, args, stated in look.targets:
-        if kind == "mean":
-            texts = settled_mean(look, texts, CHANNELS.index(args[0]), stated)
+        if kind == target_kind:
+            texts = settled_one(look, texts, args, stated)
     return texts
+
+
+def settle_mean_codes(look, texts):
+    return settled_targets(look, texts, "settle_mean_codes", "mean",
+                           lambda look, texts, args, stated: settled_mean(look, texts, CHANNELS.index(args[0]), stated))

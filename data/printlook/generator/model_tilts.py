@@ -24,6 +24,15 @@ NO_TILTS = ((0.0,) * 3,) * 3
 RUNAWAY = 10
 
 
+def look_lean(look, tilts):
+    """tilts with the lean a look fixes for its raw model added (`model lean_R_r -0.1`:
+    channel R leans along r by that unit tilt). A lean found once by trial builds
+    takes the place of refitting the tilts at every build, for a look whose model
+    is too slow to run the refitting rounds."""
+    return [[k + look.knob("lean_%s_%s" % (CHANNELS[c], "rgb"[a]), 0.0) for a, k in enumerate(row)]
+            for c, row in enumerate(tilts)]
+
+
 def tilted_nodes(anchors, channel):
     """The channel's listed nodes that some tilt would move: not on the grey axis nor at a corner."""
     return {node for node, c in anchors if c == channel and any(unit[node] for unit in TILTS[channel])}
