@@ -77,6 +77,7 @@ from strict_rise import settle_rise_after_tilts, with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
 from toe_fall import with_toe_fall  # noqa: E402
 from tone import grey_curves  # noqa: E402
+from value_forms import settle_value_forms  # noqa: E402
 from zero_funnel import with_zero_blocks  # noqa: E402
 from zero_overlap import with_zero_overlap  # noqa: E402
 from zero_block_places import with_zero_places  # noqa: E402
@@ -303,7 +304,7 @@ def settled(look, texts):
                    settle_identical, settle_largest_step, settle_largest_bend, settle_placed_falls, settle_strict_rise,
                    settle_distinct, settle_order_kept_late, settle_order_shares, settle_jump_codes, settle_mean_codes,
                    settle_listed_falls, settle_own_level_pairs, settle_distinct, settle_bend_quantiles,
-                   settle_lone_extremes):
+                   settle_lone_extremes, settle_value_forms):
         texts = settle(look, texts)
     return texts
 
