@@ -304,9 +304,11 @@ def settled(look, texts):
                    settle_identical, settle_largest_step, settle_largest_bend, settle_placed_falls, settle_strict_rise,
                    settle_distinct, settle_order_kept_late, settle_order_shares, settle_jump_codes, settle_mean_codes,
                    settle_listed_falls, settle_own_level_pairs, settle_distinct, settle_bend_quantiles,
-                   settle_lone_extremes, settle_value_forms):
+                   settle_lone_extremes):
         texts = settle(look, texts)
-    return texts
+    # How values are written depends on nothing but the codes they land on: settled after every
+    # other pass, on whatever values those leave.
+    return settle_value_forms(look, texts)
 
 
 def source_text(look, texts):
