@@ -2,7 +2,8 @@
 
 Every channel falls along b in the reddest planes, so a plateau there shows as
 whole repeated triples. The plateaus give as many identical neighbours as the
-look states, the longest run lies on the peak line alone, a plateau meets the
+look states, the longest run lies on the peak line alone, a lower first plane
+moves repeats from the reddest lines to less red ones, a plateau meets the
 field it leaves at its threshold, and bound nodes keep their values. Bridged
 along green, the plateaus' levels rise with green as the field does, and each
 line catches up with the field a few nodes past its threshold. A few
@@ -86,6 +87,21 @@ class BluePlateausTest(unittest.TestCase):
                     self.assertTrue(all(r > FIRST_PLANE for r, _ in lengths))
                     for (i, c), text in look.fixed.items():
                         self.assertEqual(texts[c][i], text)
+
+    def test_lower_first_plane_moves_repeats_to_less_red_lines(self):
+        reddest = (28, 32, 0, SIZE - 1)
+        counted = []
+        with tempfile.TemporaryDirectory() as directory:
+            for first in (FIRST_PLANE, FIRST_PLANE - 1.5):
+                knobs = KNOBS[:-1] + ["model plateau_from %g" % first, "target equal_neighbours 60"]
+                texts = [["%.6f" % v for v in column]
+                         for column in plateaued(written_look(directory, knobs), floats(texts_of(field)))]
+                measures = Measures(texts, LEVELS)
+                self.assertEqual(measures.m_equal_neighbours(), 60)
+                in_reddest = measures.m_equal_along_b_in(*reddest)
+                self.assertEqual(in_reddest, sum(n for (r, _), n in runs(texts).items() if r >= reddest[0]))
+                counted.append(in_reddest)
+        self.assertLess(counted[1], counted[0])
 
     def test_plateau_meets_the_field_at_its_threshold(self):
         with tempfile.TemporaryDirectory() as directory:

@@ -93,6 +93,24 @@ class CrossFallsSettlingTest(unittest.TestCase):
         self.assertEqual(settled[0][lower], self.texts[0][lower], "bound lower end moved")
         self.assertNotEqual(settled[0][upper], self.texts[0][upper], "the upper end did not take the depth")
 
+    def test_a_depth_already_there_gets_no_second_fall_as_deep(self):
+        # The deepest fall's ends are bound: had the settling gone on to the next free fall, two
+        # falls would tie at the stated depth.
+        channel, axis = "R", "b"
+        texts = [list(column) for column in self.texts]
+        codes = [code_of(t, LEVELS) for t in texts[0]]
+        deepest, next_deepest = sorted(axis_steps(codes, "rgb".index(axis)))[:2]
+        _, upper, lower = deepest
+        # The stated fall two codes deeper than the next one, which the settling could reach.
+        texts[0][upper] = code_text(codes[lower] - next_deepest[0] + 2, LEVELS)
+        stated = "%.6f" % (float(texts[0][upper]) - float(texts[0][lower]))
+        held = ["value %d %d %d %s %s" % (index_node(end) + (channel, texts[0][end])) for end in (upper, lower)]
+        with tempfile.TemporaryDirectory() as directory:
+            look = written_look(directory, held + ["model settle_cross_falls_R_b 1",
+                                                   "target largest_fall_cross R b " + stated])
+            settled = settle_cross_falls(look, [list(column) for column in texts])
+        self.assertEqual(settled, texts)
+
 
 if __name__ == "__main__":
     unittest.main()

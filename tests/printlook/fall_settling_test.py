@@ -2,7 +2,9 @@
 
 Red rises along r with a ripple, so that it falls now and then by a few codes to
 a few hundred. A count a little off is settled by default; a count a few dozen
-off only where the look allows that many moves (`model fall_moves N`).
+off only where the look allows that many moves (`model fall_moves N`). A fall
+into a value just below the black level is levelled only where the look states
+no count of values below it.
 """
 
 import math
@@ -47,6 +49,24 @@ class FallSettlingTest(unittest.TestCase):
                     moved = [abs(code_of(a, LEVELS) - code_of(b, LEVELS)) for a, b in zip(settled[0], texts[0])]
                     self.assertLessEqual(max(moved), LONGEST_MOVE)
                     self.assertEqual(settled[1:], texts[1:])
+
+    def test_levelling_keeps_the_count_below_black_when_stated(self):
+        black = field(0, 0, 0)[0]
+
+        def dipped(r, g, b):
+            # One code under black just after it: the shallowest fall of the field.
+            return (black - 1 / LEVELS,) + field(r, g, b)[1:] if (r, g, b) == (1, 0, 0) else field(r, g, b)
+
+        texts = texts_of(dipped)
+        measures = Measures(texts, LEVELS)
+        falls, below = measures.m_falls("R"), measures.m_below_floor("R")
+        with tempfile.TemporaryDirectory() as directory:
+            for stated_below, kept_below in (([], below - 1), (["target below_floor R %d" % below], below)):
+                with self.subTest(stated_below=stated_below):
+                    look = written_look(directory, ["target falls R %d" % (falls - 1)] + stated_below)
+                    settled = Measures(settle_counts(look, [list(column) for column in texts]), LEVELS)
+                    self.assertEqual(settled.m_falls("R"), falls - 1)
+                    self.assertEqual(settled.m_below_floor("R"), kept_below)
 
 
 if __name__ == "__main__":

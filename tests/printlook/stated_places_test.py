@@ -1,7 +1,8 @@
 """Every committed table keeps what its look says happens only in one place.
 
-The `only` statements of each look (falls along an axis, departures from the
-input's channel order) are checked on the committed generated table, and on a small
+The `only` statements of each look (falls along an axis, the table's largest
+fall or step, departures from the input's channel order, the largest turn of
+hue) are checked on the committed generated table, and on a small
 made-up field that breaks each kind of statement once, so that a check which can
 never fail does not pass for a kept promise.
 """
@@ -31,7 +32,7 @@ def generated_columns(look):
 
 def made_up_columns():
     """R, G and B rising with r, g and b; R falling along r at (5, 0, 0), and the order r > g > b lost
-    at (2, 1, 0)."""
+    at (2, 1, 0). Blue's low top turns the hues of the full-strength inputs, most at (0, 16, 32)."""
     columns = [[], [], []]
     for i in range(SIZE ** 3):
         r, g, b = index_node(i)
@@ -49,6 +50,34 @@ MADE_UP_CASES = [
     ("fall G g nowhere", []),
     ("depart rgb nowhere", [(2, 1, 0)]),
     ("depart rgb r=2..2 g=1..1 b=0..0", []),
+    ("turn nowhere", [(0, 16, 32)]),
+    ("turn r=0..0 g=16..16 b=32..32", []),
+]
+
+
+def one_cliff_columns():
+    """R climbing along every axis, steepest along b, with a cliff of 0.1 on the blue edge
+    (0, 0, b) from b = 20 on: its steepest step is there along b, and it falls most leaving
+    the edge along r, equally at each of the 13 cliff nodes."""
+    columns = [[], [], []]
+    for i in range(SIZE ** 3):
+        r, g, b = index_node(i)
+        columns[0].append(0.01 * r + 0.02 * g + 0.03 * b + (0.1 if r == g == 0 and b >= 20 else 0))
+        columns[1].append(0.3)
+        columns[2].append(0.4)
+    return columns
+
+
+CLIFF = [(0, 0, b) for b in range(20, SIZE)]
+# (an `only` statement's words about the largest step or fall, the nodes the cliff field breaks it at)
+LARGEST_CASES = [
+    ("largest_step R b r=0..0 g=0..0 b=19..19", []),
+    ("largest_step R b r=0..0 g=0..0 b=18..18", [(0, 0, 19)]),
+    ("largest_step G b r=0..0 g=0..0 b=19..19", [(0, 0, 19)]),
+    ("largest_fall R r r=0..0 g=0..0 b=20..32", []),
+    # Steps that print alike tie: a box holding all but one of them is broken at that one.
+    ("largest_fall R r r=0..0 g=0..0 b=20..31", [(0, 0, 32)]),
+    ("largest_fall R g r=0..0 g=0..0 b=20..32", CLIFF),
 ]
 
 
@@ -56,6 +85,12 @@ class StatedPlacesTest(unittest.TestCase):
     def test_each_kind_finds_what_breaks_it(self):
         columns = made_up_columns()
         for words, broken_at in MADE_UP_CASES:
+            with self.subTest(only=words):
+                self.assertEqual(offending_nodes(words.split(), columns), broken_at)
+
+    def test_largest_steps_and_falls_are_found_with_their_ties(self):
+        columns = one_cliff_columns()
+        for words, broken_at in LARGEST_CASES:
             with self.subTest(only=words):
                 self.assertEqual(offending_nodes(words.split(), columns), broken_at)
 

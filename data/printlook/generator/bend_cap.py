@@ -9,6 +9,7 @@ value off the floor stays off it. Rounding to codes leaves a few a code off;
 those are settled on codes at the end.
 """
 
+from bend_place import at_place, exact_candidate, shaped_place
 from codes import code_near, code_text
 from counts import DEPTH_REACH, free_nodes
 from falls import STRIDES
@@ -98,6 +99,14 @@ def moved_to_bend(look, column, values, channel, triple, cap, precision, exact):
     return False
 
 
+def bend_limit(place, cap, precision, channel, triple):
+    """(limit, slack) of a triple's bend: the stated size, or where the look places the largest
+    bend elsewhere, a code of its last digit under it so that the one at the place is the largest."""
+    if place is None or at_place(place, channel, triple):
+        return cap, precision
+    return cap - 2 * precision, precision / 2
+
+
 def settle_largest_bend(look, texts):
     """texts with the largest second difference at the stated size, where rounding to codes leaves
     a few a code past it or none quite at it."""
@@ -106,14 +115,16 @@ def settle_largest_bend(look, texts):
     if not caps or not look.knob("cap_bends", 0):
         return texts
     cap, precision = caps[0], look.precisions[("max_second_diff", ())]
+    place = shaped_place(look)
     values = [[float(t) for t in column] for column in texts]
     for channel in range(3):
         for size, triple in list(bends_of(values[channel])):
-            if size > cap + precision:
-                moved_to_bend(look, texts[channel], values[channel], channel, triple, cap, precision, False)
-    largest = sorted(((size, channel, triple) for channel in range(3) for size, triple in bends_of(values[channel])),
-                     reverse=True)
-    if largest[0][0] < cap - precision:
+            limit, slack = bend_limit(place, cap, precision, channel, triple)
+            if size > limit + slack:
+                moved_to_bend(look, texts[channel], values[channel], channel, triple, limit, slack, False)
+    largest = sorted(((size, channel, triple) for channel in range(3) for size, triple in bends_of(values[channel])
+                      if exact_candidate(look, place, channel, triple, size)), reverse=True)
+    if largest and largest[0][0] < cap - precision:
         # Only some codes give the stated size exactly: the largest bends are tried in turn.
         for _, channel, triple in largest[:EXACT_TRIES]:
             if moved_to_bend(look, texts[channel], values[channel], channel, triple, cap, precision, True):

@@ -12,8 +12,8 @@ A negative strength eases the same colours away from their grey, for a look
 whose other shaping leaves too few of them gaining.
 """
 
-from lookfile import SIZE, index_node
-from remap import restore, smoothstep
+from chroma import off_axis_by_gain, scaled_about_mean
+from remap import smoothstep
 
 RATIO_START = 0.98
 RATIO_FULL = 1.05
@@ -23,22 +23,8 @@ def _weight(ratio):
     return smoothstep((ratio - RATIO_START) / (RATIO_FULL - RATIO_START))
 
 
-def _input_chroma(node):
-    return (max(node) - min(node)) / (SIZE - 1)
-
-
 def pull_chroma(field, anchors, strength):
     """field with its barely gaining colours eased by strength towards their mean."""
     if not strength:
         return field
-    pulled = [list(column) for column in field]
-    for i, colour in enumerate(zip(*field)):
-        node = index_node(i)
-        if max(node) == min(node):
-            continue
-        scale = 1 - strength * _weight((max(colour) - min(colour)) / _input_chroma(node))
-        centre = sum(colour) / 3
-        for channel, value in enumerate(colour):
-            pulled[channel][i] = centre + (value - centre) * scale
-    return [restore(column, {node: value for (node, c), value in anchors.items() if c == channel})
-            for channel, column in enumerate(pulled)]
+    return scaled_about_mean(field, anchors, off_axis_by_gain(lambda gain: 1 - strength * _weight(gain)))

@@ -98,13 +98,20 @@ def settle_steps(look, column, channel, codes, candidates, shift, moves_wanted):
             break
         # The step into after changes kind on purpose; the one out of it must keep its own.
         if after not in free or {before, after} & touched or code < least or codes[after] == 0 \
-                or not inside_bounds(look, channel, code) \
+                or not inside_bounds(look, channel, code) or crosses_black(look, channel, codes, after, code) \
                 or not keeps_step_kinds(codes, after, code, own_axis(channel), (AFTER,)):
             continue
         codes[after] = code
         column[after] = code_text(code, look.levels)
         touched |= {before, after}
         moves += 1
+
+
+def crosses_black(look, channel, codes, node, code):
+    """Whether a move carries a value across the black level of a channel whose count
+    below it is stated: that count is settled before and must stay."""
+    stated = any(kind == "below_floor" and args[0] == CHANNELS[channel] for kind, args, _ in look.targets)
+    return stated and (codes[node] < codes[0]) != (code < codes[0])
 
 
 def settle_falls(look, column, channel, stated):

@@ -76,6 +76,10 @@ def settle_depth(look, column, channel, axis, stated):
     falls = sorted((s for s in axis_steps(codes, axis) if s[0] < 0), key=lambda s: s[0])
     if not falls or any(s[0] < 0 and depth_of(column, s, codes[s[2]], look) > stated + precision for s in falls):
         return
+    if abs(depth_of(column, falls[0], codes[falls[0][2]], look) - stated) <= precision:
+        # The stated fall is there already (a look may bind both its ends): a second
+        # one as deep would tie with it.
+        return
     for fall in falls[:16]:
         _, before, after = fall
         if after not in free:

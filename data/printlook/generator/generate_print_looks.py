@@ -22,11 +22,12 @@ from axis_steps import with_mean_steps  # noqa: E402
 from border_order import with_border_orders  # noqa: E402
 from below_floor import settle_below_floor  # noqa: E402
 from bend_cap import settle_largest_bend, with_bend_cap  # noqa: E402
+from bend_place import with_placed_bend  # noqa: E402
 from bend_quantiles import settle_bend_quantiles  # noqa: E402
 from blue_plateaus import with_blue_plateaus  # noqa: E402
 from blue_runs import with_blue_runs  # noqa: E402
 from both_zero import settle_both_zero  # noqa: E402
-from chroma import cap_chroma  # noqa: E402
+from chroma import cap_chroma, cap_chroma_gain  # noqa: E402
 from chroma_pull import pull_chroma  # noqa: E402
 from codes import code_text, smallest_free_code  # noqa: E402
 from counts import settle_counts  # noqa: E402
@@ -63,6 +64,7 @@ from placed_falls import settle_placed_falls, with_placed_falls  # noqa: E402
 from lone_extremes import settle_lone_extremes  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
+from ramp_peak import with_ramp_peaks  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
 from red_levels import with_red_levels  # noqa: E402
 from remap import free_zeros, remap_channel  # noqa: E402
@@ -72,6 +74,7 @@ from slices import fit_channel_slices  # noqa: E402
 from slope_codes import with_slope_codes  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
+from steepest_climb import with_steepest_climb  # noqa: E402
 from strict_codes import settle_strict_rise  # noqa: E402
 from strict_rise import settle_rise_after_tilts, with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
@@ -216,7 +219,7 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     bound = {**channel_pins(look), **anchors}
     raw = with_zero_regions(look, with_zero_blocks(look, with_zero_overlap(look, run_raw(look, anchors, lifts))))
     raw = cap_chroma(look, with_tilts(look, raw, bound, tilts), bound)
-    raw = pull_chroma(raw, bound, pull)
+    raw = cap_chroma_gain(look, pull_chroma(raw, bound, pull), bound)
     raw = with_own_rise(look, keep_overall_order(look, raw, bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     # Turning hues moves values between channels and so undoes some of the shaped
@@ -226,7 +229,8 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     fitted = with_border_orders(look, fitted, bound)
     fitted = [with_mean_by_rank(look, fitted[c], c, bound, lambda values, c=c: finished_values(look, values, c))
               for c in range(3)]
-    return [finish_channel(look, held_channel(look, fitted[c], c), c) for c in range(3)]
+    held = with_ramp_peaks(look, [held_channel(look, fitted[c], c) for c in range(3)], bound)
+    return [finish_channel(look, held[c], c) for c in range(3)]
 
 
 def held_channel(look, values, channel):
@@ -235,6 +239,7 @@ def held_channel(look, values, channel):
     held = with_cross_fall_depth(look, with_fall_depth(look, shaped, channel), channel)
     held = with_floor_box(look, held, channel, lambda value: eased_value(look, value, channel))
     held = with_toe_dent(look, with_dip(look, with_strict_rise(look, held, channel), channel), channel)
+    held = with_placed_bend(look, with_steepest_climb(look, held, channel), channel)
     held = with_bend_cap(look, with_step_cap(look, held, channel), channel)
     held = with_edge_falls(look, with_eased_creases(look, held, channel), channel)
     return with_toe_fall(look, held, channel)

@@ -32,9 +32,10 @@ A description is a list of statements, one per line ('#' starts a comment):
   lookup x y z R G B              the lookup of input (x, y, z); '-' leaves a channel open
   target KIND ARGS... VALUE       a stated statistic, measured in the report and met
                                   within the precision VALUE is written with
-  only KIND ...                   where the look says a fall or a departure from the input's
-                                  channel order happens and nowhere else; checked in the
-                                  report and by a test (places.py)
+  only KIND ...                   where the look says a fall, the table's largest fall or step,
+                                  a departure from the input's channel order or its largest
+                                  turn of hue happens and nowhere else; checked in the report
+                                  and by a test (places.py)
   note TEXT                       a stated property that the report lists unmeasured
 """
 

@@ -2,7 +2,9 @@
 
 import math
 
+from bend_place import BendPlaceMeasures
 from codes import float32
+from colour_places import ColourPlaceMeasures
 from forms import FORM_KINDS, FormMeasures
 from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
@@ -19,7 +21,7 @@ COUNT_KINDS = {
     "distinct_triples", "distinct_nonzero", "falls", "falls_cross", "own_equal", "own_equal_b_total",
     "equal_neighbours", "zeros", "both_zero", "entries_with_zero", "codes_min", "codes_max",
     "above_white", "diagonal_rises", "chroma_ratio_above_one", "chroma_gain_count", "longest_run_b",
-    "earlier_repeats_in_red", "falls_outside", "own_equal_nonzero",
+    "earlier_repeats_in_red", "falls_outside", "equal_along_b_in", "own_equal_nonzero", "largest_bend_elsewhere",
     "grey_step_not_lower",
     "zeros_in_plane", "zeros_in_box", "rows_not_to_face", "first_zero", "first_zero_min", "first_zero_min_rows",
     "first_zero_lower_above", "first_zero_bowl_breaks",
@@ -31,8 +33,8 @@ CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
            "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
 
 
-class Measures(RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures, ZeroPlaceMeasures,
-               FormMeasures):
+class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures,
+               ZeroPlaceMeasures, BendPlaceMeasures, FormMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
@@ -101,6 +103,13 @@ class Measures(RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasure
 
     def m_own_equal_b_total(self):
         return sum(self.triple(i) == self.triple(j) for i, j in self.steps["b"])
+
+    def m_equal_along_b_in(self, r0, r1, b0, b1):
+        """Identical neighbouring triples along b with red input in r0..r1 and both blue inputs in b0..b1."""
+        def inside(i):
+            r, _, b = index_node(i)
+            return int(r0) <= r <= int(r1) and int(b0) <= b <= int(b1)
+        return sum(self.triple(i) == self.triple(j) for i, j in self.steps["b"] if inside(i) and inside(j))
 
     def _runs_along_b(self):
         """(first node index, entries) of every run of two or more equal entries along b."""

@@ -17,6 +17,7 @@ A node the look binds is never moved.
 """
 
 from codes import code_of, code_text
+from face_shoulders import with_face_shoulders
 from falls import own_lines
 from lookfile import CHANNELS, SIZE, node_index
 from placed_falls import dented
@@ -105,6 +106,8 @@ def with_listed_dents(look, values, channel):
     """values dented smoothly at each listed step of a channel that shapes them, to the stated depth."""
     if not shapes_listed_falls(look, channel):
         return values
+    if look.knob("listed_fall_shoulders_" + CHANNELS[channel], 0):
+        return with_face_shoulders(look, values, channel, stated_depths(look, channel))
     for near, depth in sorted(stated_depths(look, channel).items()):
         values = dented(look, values, channel, (near, near + OWN_STRIDE[channel]), depth)
     return values

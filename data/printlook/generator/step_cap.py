@@ -9,26 +9,31 @@ nodes, so the passes are repeated a few times. Rounding to codes leaves a few
 steps a code off; those are settled on codes at the end.
 """
 
-from codes import code_near, code_text
+from codes import code_near, code_of, code_text
 from counts import DEPTH_REACH, free_nodes
 from falls import own_lines
+from lookfile import SIZE, node_index
 from move_guard import keeps_step_kinds, neighbours, own_axis
+from steepest_climb import climb_place
 
 ROUNDS = 4
 # The largest steps tried for one that can take the stated size exactly.
 EXACT_TRIES = 200
+# Where the look places its largest step, every other step is held this many codes
+# under it, so that no rounding or settling later makes one as large.
+PLACED_MARGIN_CODES = 2
 
 
 # Every line of the grid along r, g and b.
 LINES = [own_lines(channel) for channel in range(3)]
 
 
-def capped_line(values, line, fixed, cap, lowered):
+def capped_line(values, line, fixed, cap, lowered, placed):
     for before, node in reversed(list(zip(line, line[1:]))):
-        if before not in fixed:
+        if before not in fixed and (before, node) != placed:
             values[before] = max(values[before], values[node] - cap)
     for before, node in zip(line, line[1:]):
-        if node not in fixed:
+        if node not in fixed and (before, node) != placed:
             values[node] = max(values[node], values[before] - cap)
             if lowered:
                 # A rise out of a bound node cannot start earlier: the line beyond comes down.
@@ -48,6 +53,16 @@ def stated_caps(look):
     return []
 
 
+def placed_pair(look):
+    """(channel, (near, far)) of the step the look places its largest step at, or None."""
+    place = climb_place(look)
+    if place is None:
+        return None
+    channel, axis, node = place
+    near = node_index(*node)
+    return channel, (near, near + SIZE ** (2 - axis))
+
+
 def with_step_cap(look, values, channel):
     """values with no free step along any axis larger than the look's largest step."""
     caps = stated_caps(look)
@@ -59,10 +74,14 @@ def with_step_cap(look, values, channel):
     # Per axis, a code inside the cap, so that rounding leaves no step past it: the
     # nodes of such a step may be held along another axis, where settling cannot move them.
     margin = 1.0 / look.levels if lowered else 0.0
+    placed = placed_pair(look)
+    if placed is not None:
+        margin = PLACED_MARGIN_CODES / look.levels
+    pair = placed[1] if placed is not None and placed[0] == channel else None
     for _ in range(ROUNDS):
         for lines, cap, _ in caps:
             for line in lines:
-                capped_line(values, line, fixed, cap - margin, lowered)
+                capped_line(values, line, fixed, cap - margin, lowered, pair)
     return values
 
 
@@ -124,6 +143,10 @@ def line_strides(lines):
 
 
 def settle_cap(look, texts, lines, cap, precision, limits):
+    placed = placed_pair(look)
+    if placed is not None:
+        settle_placed_cap(look, texts, lines, cap, precision, limits, placed)
+        return
     for channel, column in enumerate(texts):
         for size, pair in steps_of(column, lines):
             if size > cap + precision:
@@ -135,3 +158,37 @@ def settle_cap(look, texts, lines, cap, precision, limits):
         for _, channel, pair in largest[:EXACT_TRIES]:
             if moved_to_step(look, texts[channel], channel, pair, cap, precision, True, limits):
                 break
+
+
+def settle_placed_cap(look, texts, lines, cap, precision, limits, placed):
+    """Every step but the placed one a millionth or more under the cap as the values are written,
+    and the placed one at the cap."""
+    under = cap - 2 * precision
+    # The float residue of a six-decimal difference, no more.
+    residue = precision / 100
+    strict = {stride: under + residue for stride in limits}
+    for channel, column in enumerate(texts):
+        for size, pair in steps_of(column, lines):
+            if size > under + residue and (channel, pair) != placed:
+                moved_to_step(look, column, channel, pair, under, residue, False, strict)
+    channel, pair = placed
+    settle_placed_step(look, texts[channel], channel, pair, cap, precision, limits, under + residue)
+
+
+def settle_placed_step(look, column, channel, pair, cap, precision, limits, other_limit):
+    """The placed step at the cap. Only some codes of one end give the cap against the other's
+    text, so the near end may first shift by a few codes, its other steps kept under the cap."""
+    near, far = pair
+    original = column[near]
+    code = code_of(original, look.levels)
+    free = set(free_nodes(look, channel))
+    for shift in sorted(range(-DEPTH_REACH, DEPTH_REACH + 1), key=abs):
+        if shift and near not in free:
+            break
+        column[near] = code_text(code + shift, look.levels)
+        nearby = nearby_values(column, near)
+        others_under = all(abs(nearby[n] - nearby[near]) <= other_limit for n in neighbours(near) if n != far)
+        if (shift == 0 or others_under) and moved_to_step(look, column, channel, (far, near), cap, precision,
+                                                          True, limits):
+            return
+    column[near] = original
