@@ -46,9 +46,9 @@ def written_forms(code, levels, reach):
     one unit either side of it, the nearest first."""
     forms = [code_text(code, levels)]
     nearest = rounded_micro(code, levels)
-    for _, units in sorted((distance_from_level(units, code, levels), units)
-                           for units in (nearest - 1, nearest, nearest + 1)):
-        if distance_from_level(units, code, levels) <= reach and micro_text(units) not in forms:
+    for distance, units in sorted((distance_from_level(units, code, levels), units)
+                                  for units in (nearest - 1, nearest, nearest + 1)):
+        if distance <= reach and micro_text(units) not in forms:
             forms.append(micro_text(units))
     return forms
 
@@ -74,8 +74,7 @@ class FormSettling:
         for c, column in enumerate(self.texts):
             for i, text in enumerate(column):
                 self.holders.setdefault(code_of(text, self.levels), set()).add((i, c))
-        self.counts = [sum(self.marks(text)[k] for column in self.texts for text in column)
-                       for k in range(len(self.wanted))]
+        self.counts = [sum(marks) for marks in zip(*(self.marks(text) for column in self.texts for text in column))]
 
     def marks(self, text):
         return [counts_in(kind, args, text, self.levels) for kind, args, _ in self.wanted]
