@@ -9,13 +9,12 @@ holds; every other report row must come out as it went in.
 import math
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # made_up_look puts the generator on the path.
-from made_up_look import LEVELS, texts_of, written_look  # noqa: E402
+from made_up_look import LEVELS, FieldTableCase, written_look  # noqa: E402
 from codes import code_of  # noqa: E402
 from distinct import REACH, other_rows, settle_distinct  # noqa: E402
 from lookfile import SIZE, index_node, node_index  # noqa: E402
@@ -37,25 +36,14 @@ def field(r, g, b):
             0.08 + 0.1 * x + 0.1 * y + 0.6 * z + 0.001 * math.cos(0.1 * r * g))
 
 
-def look_with(directory, texts, targets):
+def look_with(directory, texts, targets, knobs=()):
     lines = ["entry 0 0 0 %s %s %s" % tuple(column[0] for column in texts),
-             "value 10 20 5 G %s" % texts[1][node_index(10, 20, 5)]]
+             "value 10 20 5 G %s" % texts[1][node_index(10, 20, 5)]] + ["model " + knob for knob in knobs]
     return written_look(directory, lines + ["target " + target for target in GUARDED + targets])
 
 
-class DistinctSettlingTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.texts = texts_of(field)
-        cls.measures = Measures(cls.texts, LEVELS)
-        cls.directory = tempfile.TemporaryDirectory()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.directory.cleanup()
-
-    def count(self, kind, args=()):
-        return self.measures.measure(kind, args)
+class DistinctSettlingTest(FieldTableCase):
+    field = staticmethod(field)
 
     def settled(self, asked):
         """(look, settled texts) for targets asked as (kind, args, change from the field's count)."""

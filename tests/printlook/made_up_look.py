@@ -2,12 +2,15 @@
 
 import os
 import sys
+import tempfile
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "printlook",
                                 "generator"))
 
 from codes import code_text  # noqa: E402
 from lookfile import SIZE, Look, index_node  # noqa: E402
+from metrics import Measures  # noqa: E402
 
 LEVELS = 65535
 
@@ -27,3 +30,20 @@ def written_look(directory, lines):
     with open(path, "w") as stream:
         stream.write("\n".join(["table printLookMadeUp", "levels %d" % LEVELS] + lines) + "\n")
     return Look(path)
+
+
+class FieldTableCase(unittest.TestCase):
+    """Tests on the table of a made-up field (the class's `field`), with a folder for their looks."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.texts = texts_of(cls.field)
+        cls.measures = Measures(cls.texts, LEVELS)
+        cls.directory = tempfile.TemporaryDirectory()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.directory.cleanup()
+
+    def count(self, kind, args=()):
+        return self.measures.measure(kind, args)

@@ -20,7 +20,7 @@ from codes import code_of, code_text
 from counts import inside_bounds
 from lookfile import SIZE
 from move_guard import MoveGuard, second_differences
-from report import report_text
+from report import rows_but
 
 STRIDES = (SIZE * SIZE, SIZE, 1)
 # Values are six-decimal texts: in millionths every value and bend is a whole number.
@@ -186,8 +186,7 @@ class Settling:
 
 def other_rows(look, texts):
     """The report without the two bend quantiles and the tally of properties met."""
-    return [line for line in report_text(look, texts).splitlines()
-            if not line.startswith(tuple("| " + kind for kind in SHARES)) and "Met:" not in line]
+    return rows_but(look, texts, SHARES)
 
 
 def settled_line(look, texts, kind):

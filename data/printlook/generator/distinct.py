@@ -21,7 +21,7 @@ import sys
 from codes import code_of, code_text
 from lookfile import CHANNELS, SIZE
 from move_guard import MoveGuard
-from report import report_text
+from report import rows_but
 
 DISTINCT_KINDS = ("distinct", "distinct_channel", "distinct_triples", "distinct_nonzero")
 # The farthest a value moves, in codes: so small a move is unseen.
@@ -213,8 +213,7 @@ class NearbyTriples:
 
 def other_rows(look, texts):
     """The report without its distinct counts and the tally of properties met."""
-    return [line for line in report_text(look, texts).splitlines()
-            if not line.startswith("| distinct") and "Met:" not in line]
+    return rows_but(look, texts, DISTINCT_KINDS)
 
 
 def settle_distinct(look, texts):

@@ -83,6 +83,7 @@ from strict_rise import settle_rise_after_tilts, with_strict_rise  # noqa: E402
 from toe_dent import with_toe_dent  # noqa: E402
 from toe_fall import with_toe_fall  # noqa: E402
 from tone import grey_curves  # noqa: E402
+from value_forms import settle_value_forms  # noqa: E402
 from zero_funnel import with_zero_blocks  # noqa: E402
 from zero_overlap import with_zero_overlap  # noqa: E402
 from zero_block_places import with_zero_places  # noqa: E402
@@ -315,7 +316,9 @@ def settled(look, texts):
                    settle_rise_codes, settle_mean_codes, settle_listed_falls, settle_own_level_pairs,
                    settle_falls_in_place, settle_distinct, settle_bend_quantiles, settle_lone_extremes):
         texts = settle(look, texts)
-    return texts
+    # How values are written depends on nothing but the codes they land on: settled after every
+    # other pass, on whatever values those leave.
+    return settle_value_forms(look, texts)
 
 
 def source_text(look, texts):

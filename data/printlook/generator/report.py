@@ -3,6 +3,7 @@
 from lookfile import CHANNELS, index_node
 from lookup import tetrahedral
 from metrics import COUNT_KINDS, Measures
+from forms import FORM_KINDS
 from places import offending_nodes
 from zero_places import zero_place_lines
 
@@ -113,3 +114,12 @@ def report_text(look, texts):
     if look.notes:
         lines += ["## Stated properties not measured here", ""] + ["- " + note for note in look.notes] + [""]
     return "\n".join(lines)
+
+
+def rows_but(look, texts, kinds):
+    """The report's lines but the rows of kinds and the tally of properties met: what a settling
+    pass of those kinds must leave as it was. The form counts are left out too, since they are
+    settled last, on whatever values the other passes leave."""
+    left_out = tuple("| %s " % kind for kind in tuple(kinds) + FORM_KINDS)
+    return [line for line in report_text(look, texts).splitlines()
+            if not line.startswith(left_out) and "Met:" not in line]
