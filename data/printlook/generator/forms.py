@@ -10,8 +10,12 @@ one unit off, are counts a look may state (`target digits D n`, `target digits_a
 
 from fractions import Fraction
 
+from codes import code_of
+
 MICRO = 10 ** 6
 FORM_KINDS = ("digits", "digits_at_most", "unit_off", "code_rounded")
+# Codes written with more than one text: a count of codes, not of values, settled apart (shared_codes.py).
+SHARED_CODES = "shared_codes"
 
 
 def micro(text):
@@ -54,6 +58,15 @@ def counts_in(kind, args, text, levels):
     return units_off(text, levels) == 0
 
 
+def codes_with_texts(texts, levels):
+    """Each code the table holds, with the set of texts it is written with."""
+    written = {}
+    for column in texts:
+        for text in column:
+            written.setdefault(code_of(text, levels), set()).add(text)
+    return written
+
+
 class FormMeasures:
     """The form counts of a table's written values (mixed into metrics.Measures)."""
 
@@ -71,3 +84,6 @@ class FormMeasures:
 
     def m_code_rounded(self):
         return self._form_count("code_rounded")
+
+    def m_shared_codes(self):
+        return sum(len(texts) > 1 for texts in codes_with_texts(self.texts, self.levels).values())

@@ -73,6 +73,7 @@ from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from rise_codes import settle_rise_codes  # noqa: E402
 from rising import with_rising_lines  # noqa: E402
+from shared_codes import settle_shared_codes  # noqa: E402
 from slice_ends import settle_slice_ends  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from slope_codes import with_slope_codes  # noqa: E402
@@ -323,7 +324,7 @@ def settled(look, texts):
                    settle_placed_falls, settle_strict_rise, settle_distinct, settle_order_kept_late,
                    settle_order_shares, settle_jump_codes, settle_rise_codes, settle_mean_codes, settle_listed_falls,
                    settle_own_level_pairs, settle_falls_in_place, settle_distinct, settle_bend_quantiles,
-                   settle_lone_extremes):
+                   settle_lone_extremes, settle_shared_codes):
         texts = settle(look, texts)
     # How values are written depends on nothing but the codes they land on: settled after every
     # other pass, on whatever values those leave.

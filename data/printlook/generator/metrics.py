@@ -5,7 +5,7 @@ import math
 from bend_place import BendPlaceMeasures
 from codes import float32
 from colour_places import ColourPlaceMeasures
-from forms import FORM_KINDS, FormMeasures
+from forms import FORM_KINDS, SHARED_CODES, FormMeasures
 from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from grey_order import GreyOrderMeasures
@@ -25,7 +25,7 @@ COUNT_KINDS = {
     "grey_step_not_lower",
     "zeros_in_plane", "zeros_in_box", "rows_not_to_face", "first_zero", "first_zero_min", "first_zero_min_rows",
     "first_zero_lower_above", "first_zero_bowl_breaks",
-} | RIM_COUNT_KINDS | set(FORM_KINDS)
+} | RIM_COUNT_KINDS | set(FORM_KINDS) | {SHARED_CODES}
 PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
 # A local slope is the change over two grid steps in output per input code value.
 SLOPE_SCALE = 16

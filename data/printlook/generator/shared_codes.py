@@ -1,0 +1,78 @@
+"""One written text per code.
+
+A stated value may lie on a code whose own text is one unit of the sixth place
+beside it (a level halfway between two six-place decimals can be written either
+way), so a free value the model lands on the same code comes out with the other
+text: two distinct values, one code. A look that states every distinct value on
+a code of its own (`target shared_codes 0`) moves such free values a code or two
+onto an unused code, where they stay as distinct as they were.
+"""
+
+import sys
+
+from codes import code_of
+from forms import SHARED_CODES
+from lookfile import SIZE
+from report import rows_but
+from value_forms import REACH, SCATTER, FormSettling, written_forms
+
+
+class SharedCodeSettling(FormSettling):
+    def kept_text(self, holders):
+        """The text a shared code keeps: a held value's, since held values never move."""
+        held = sorted(self.texts[c][i] for i, c in holders if not self.free(i, c))
+        return held[0] if held else min(self.texts[c][i] for i, c in holders)
+
+    def unused_texts(self, code):
+        """Texts of the unused codes a code or two from code, the nearest first."""
+        for offset in range(1, REACH + 1):
+            for target in (code - offset, code + offset):
+                if target >= 1 and not self.holders.get(target):
+                    yield from written_forms(target, self.levels, self.reach)
+
+    def move_off(self, i, c, code):
+        """Moves value (i, c) onto the nearest unused code where it stays as distinct as it was."""
+        return any(self.keeps_distinct(i, c, text) and self.taken([(i, c, text)]) for text in self.unused_texts(code))
+
+    def split_elsewhere(self):
+        """A move that adds one distinct value and changes no other distinct count: a free value
+        whose text is its channel's only one of it, but found in another channel too, onto an
+        unused code."""
+        for i in ((k * SCATTER) % SIZE ** 3 for k in range(SIZE ** 3)):
+            for c in range(3):
+                text = self.texts[c][i]
+                if not self.free(i, c) or self.tally.channels[c][text] != 1 or self.tally.overall[text] < 2:
+                    continue
+                for new in self.unused_texts(code_of(text, self.levels)):
+                    if self.tally.change(i, c, new, True) == (0, 1, 0):
+                        yield i, c, new
+
+    def join_kept(self, i, c, kept):
+        """Writes value (i, c) with the code's kept text, which loses one distinct value overall,
+        and gives it back by a split elsewhere."""
+        if self.tally.change(i, c, kept, True) != (0, -1, 0):
+            return False
+        return any(self.taken([(i, c, kept), split]) for split in self.split_elsewhere())
+
+    def settle(self):
+        for code, holders in sorted(self.holders.items()):
+            holders = sorted(holders)
+            kept = self.kept_text(holders)
+            for i, c in holders:
+                if self.texts[c][i] != kept and self.free(i, c):
+                    self.move_off(i, c, code) or self.join_kept(i, c, kept)
+
+
+def settle_shared_codes(look, texts):
+    """texts with every code written one way, where the look states it and moves of a code or two reach."""
+    if not any(kind == SHARED_CODES for kind, _, _ in look.targets):
+        return texts
+    settling = SharedCodeSettling(look, [list(column) for column in texts])
+    settling.settle()
+    # As with the form counts: the report has the last word on what else moved.
+    changed = [line for before, line in zip(rows_but(look, texts, (SHARED_CODES,)), rows_but(look, settling.texts, (SHARED_CODES,)))
+               if before != line]
+    if changed:
+        print("%s: shared codes left, separating them moved: %s" % (look.name, "; ".join(changed)), file=sys.stderr)
+        return texts
+    return settling.texts
