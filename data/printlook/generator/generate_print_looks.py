@@ -132,14 +132,13 @@ def finish_channel(look, raw, channel):
     raw = with_blue_plateaus(look, raw)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
     eased = with_inner_step_cap(look, with_edge_steps(look, eased, channel), channel)
+    # Finished for every model run: the listed texts are looked up by node alone.
+    listed = {i: code_text(round(float(v) * levels), levels) for (i, c), v in chosen.items() if c == channel}
+    listed.update({i: "%.6f" % float(v) for (i, c), v in look.fixed.items() if c == channel})
     texts = []
     for i, value in enumerate(eased):
-        key = (i, channel)
-        if key in look.fixed:
-            texts.append("%.6f" % float(look.fixed[key]))
-            continue
-        if key in chosen:
-            texts.append(code_text(round(float(chosen[key]) * levels), levels))
+        if i in listed:
+            texts.append(listed[i])
             continue
         if low <= 0 and (zeros_closed or value > 0):
             value = max(value, smallest)
@@ -371,10 +370,12 @@ def main(arguments):
     names = [a for a in arguments if not a.startswith("--")]
     files = sorted(f for f in os.listdir(os.path.join(ROOT, "looks"))
                    if f.endswith(".look") and (not names or f[:-len(".look")] in names))
+    # The looks that state the most take longest: started first, they do not finish last.
+    slowest_first = sorted(files, key=lambda f: -len(Look(os.path.join(ROOT, "looks", f)).targets))
     with multiprocessing.Pool(min(JOBS, len(files))) as pool:
-        results = pool.map(outputs, files)
+        results = dict(zip(slowest_first, pool.map(outputs, slowest_first, chunksize=1)))
     stale = []
-    for generated in results:
+    for generated in (results[f] for f in files):
         for path, text in generated.items():
             if check:
                 stale += [os.path.relpath(path, ROOT)] if differs(path, text) else []

@@ -65,8 +65,7 @@ def solve(matrix, rhs):
             factor = rows[i][col] / head[col]
             if factor:
                 row = rows[i]
-                for j in range(col, n + 1):
-                    row[j] -= factor * head[j]
+                row[col:] = [a - factor * b for a, b in zip(row[col:], head[col:])]
     solution = [0.0] * n
     for i in range(n - 1, -1, -1):
         total = rows[i][n] - sum(rows[i][j] * solution[j] for j in range(i + 1, n))

@@ -7,6 +7,8 @@ white with a gain on the shoulder's slope, so that colours pushed past the grey
 range still move smoothly.
 """
 
+import bisect
+
 
 class ToneCurve:
     def __init__(self, xs, ys, low_slope, high_gain):
@@ -49,14 +51,8 @@ class ToneCurve:
                 + (-2 * t3 + 3 * t2) * ys[i + 1] + (t3 - t2) * h * self.slopes[i + 1])
 
     def _segment(self, x):
-        lo, hi = 0, len(self.xs) - 2
-        while lo < hi:
-            mid = (lo + hi + 1) // 2
-            if self.xs[mid] <= x:
-                lo = mid
-            else:
-                hi = mid - 1
-        return lo
+        """The last segment starting at or below x (x lies inside the curve's span)."""
+        return min(max(bisect.bisect_right(self.xs, x) - 1, 0), len(self.xs) - 2)
 
     def inverse(self, y, hint):
         """The input giving y; on a flat stretch the one nearest to hint."""
