@@ -135,6 +135,10 @@ def finish_channel(look, raw, channel):
     # Finished for every model run: the listed texts are looked up by node alone.
     listed = {i: code_text(round(float(v) * levels), levels) for (i, c), v in chosen.items() if c == channel}
     listed.update({i: "%.6f" % float(v) for (i, c), v in look.fixed.items() if c == channel})
+    # The least code a positive value may take (above a raised bound, past a placed smallest
+    # value) and the most any value may.
+    least_code = max(round(low * levels) + 1 if low > 0 else 1, least_free_code if channel in look.positive else 1)
+    most_code = round(high * levels) - 1
     texts = []
     for i, value in enumerate(eased):
         if i in listed:
@@ -142,12 +146,8 @@ def finish_channel(look, raw, channel):
             continue
         if low <= 0 and (zeros_closed or value > 0):
             value = max(value, smallest)
-        n = min(max(round(max(value, 0.0) * levels), 0), levels - 1)
-        n = max(n, round(low * levels) + 1) if low > 0 else n
-        if n > 0 and channel in look.positive:
-            n = max(n, least_free_code)
-        n = min(n, round(high * levels) - 1)
-        texts.append(code_text(n, levels))
+        n = min(round(max(value, 0.0) * levels), levels - 1)
+        texts.append(code_text(min(max(n, least_code) if n > 0 or low > 0 else n, most_code), levels))
     return texts
 
 

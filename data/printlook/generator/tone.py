@@ -43,16 +43,13 @@ class ToneCurve:
             return ys[0] + (x - xs[0]) * self.low_slope
         if x >= xs[-1]:
             return ys[-1] + (x - xs[-1]) * self.high_slope
-        i = self._segment(x)
+        # Inside the span: the last segment starting at or below x.
+        i = bisect.bisect_right(xs, x) - 1
         h = xs[i + 1] - xs[i]
         t = (x - xs[i]) / h
         t2, t3 = t * t, t * t * t
         return ((2 * t3 - 3 * t2 + 1) * ys[i] + (t3 - 2 * t2 + t) * h * self.slopes[i]
                 + (-2 * t3 + 3 * t2) * ys[i + 1] + (t3 - t2) * h * self.slopes[i + 1])
-
-    def _segment(self, x):
-        """The last segment starting at or below x (x lies inside the curve's span)."""
-        return min(max(bisect.bisect_right(self.xs, x) - 1, 0), len(self.xs) - 2)
 
     def inverse(self, y, hint):
         """The input giving y; on a flat stretch the one nearest to hint."""
