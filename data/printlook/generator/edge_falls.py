@@ -20,6 +20,10 @@ What this changes on the edge is given to the lines beside it, fully at the edge
 and fading to nothing `edge_falls_width` nodes away across the other two inputs,
 so the edge is no ridge or groove. Lines outside the statement's `in` box may
 fall or not: the statement says nothing about them.
+
+A look that says the channel never falls along its edge (`only fall ... nowhere`
+on that line) may have it drawn so too (`model edge_rise_C 1`): the whole edge is
+then a toe, every dip bridged, and the change is given to its neighbours alike.
 """
 
 import math
@@ -34,15 +38,25 @@ LAST = SIZE - 1
 DEFAULT_LEAD = 4
 
 
-def stated_edge_fall(look, channel):
-    """(first, last) start nodes of the steps where the channel may fall along its own edge, or None."""
+def edge_boxes(look, channel):
+    """The boxes of the look's `only fall` statements on the channel's own edge."""
     for words in look.places:
         kind, arguments, box, within = read_place(words)
-        if kind != "fall" or box is NOWHERE or arguments != (CHANNELS[channel], AXES[channel]):
-            continue
-        if all(within[a] == (0, 0) for a in range(3) if a != channel):
-            return box[channel]
-    return None
+        if kind == "fall" and arguments == (CHANNELS[channel], AXES[channel]) \
+                and all(within[a] == (0, 0) for a in range(3) if a != channel):
+            yield box
+
+
+def stated_edge_fall(look, channel):
+    """(first, last) start nodes of the steps where the channel may fall along its own edge, or None."""
+    return next((box[channel] for box in edge_boxes(look, channel) if box is not NOWHERE), None)
+
+
+def stated_rising_edge(look, channel):
+    """Whether the look says the channel never falls along its own edge and has it drawn so
+    (`model edge_rise_C 1`): every dip of the edge is then bridged, as a toe is."""
+    return bool(look.knob("edge_rise_" + CHANNELS[channel], 0)) and any(
+        box is NOWHERE for box in edge_boxes(look, channel))
 
 
 def lift_curve(t, height, end_slope):
@@ -129,10 +143,12 @@ def spread(values, channel, change, width, fixed):
 def with_edge_falls(look, values, channel):
     """values with the channel's stated fall along its own edge built in, faded into its neighbours."""
     width = look.knob("edge_falls_width", 0)
-    if not width or stated_edge_fall(look, channel) is None:
+    rising = stated_rising_edge(look, channel)
+    if not width or (stated_edge_fall(look, channel) is None and not rising):
         return values
     fixed = {i: float(v) for (i, c), v in look.fixed.items() if c == channel}
     nodes = [edge_node(channel, k, 0, 0) for k in range(SIZE)]
     edge = [fixed.get(i, values[i]) for i in nodes]
-    target = edge_target(look, channel, edge, [i in fixed for i in nodes])
+    fixed_at = [i in fixed for i in nodes]
+    target = risen_toe(edge, LAST, fixed_at) if rising else edge_target(look, channel, edge, fixed_at)
     return spread(values, channel, [t - e for t, e in zip(target, edge)], width, fixed)

@@ -209,7 +209,9 @@ def shape_along(look, channel, axis, column, anchors, finish, stated, refining=W
     # A listed zero only has to end at or below zero.
     own = {node: value for (node, c), value in anchors.items()
            if c == channel and (value > 0 or column[node] > 0)}
-    keep_mean = any(kind == "mean" and args == [CHANNELS[channel]] for kind, args, _ in look.targets)
+    # A mean the bow settles afterwards (rank_means.py) need not be kept here.
+    keep_mean = any(kind == "mean" and args == [CHANNELS[channel]] for kind, args, _ in look.targets) \
+        and not look.knob("mean_by_rank_" + CHANNELS[channel], 0)
     steps = [value for kind, args, value in look.targets
              if kind == "largest_step" or (kind == "largest_step_along" and args == ["rgb"[channel]])]
     return shape_channel(column, axis, own, finish, stated, (keep_mean, max(steps, default=0.0)), refining, placing)

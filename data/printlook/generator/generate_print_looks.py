@@ -73,6 +73,7 @@ from remap import free_zeros, remap_channel  # noqa: E402
 from report import report_text  # noqa: E402
 from rise_codes import settle_rise_codes  # noqa: E402
 from rising import with_rising_lines  # noqa: E402
+from slice_ends import settle_slice_ends  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from slope_codes import with_slope_codes  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
@@ -211,7 +212,12 @@ def fitted_channel(look, channel, column, bound):
         return fit_channel_slices(look, channel, remap_channel(look, channel, values, bound), bound)
 
     def finished(values):
-        return [float(t) for t in finish_channel(look, fitted(values), channel)]
+        # A look may count the shaped falls through the holds that come after
+        # (`model falls_through_holds_C 1`), where they move many of them.
+        held = fitted(values)
+        if look.knob("falls_through_holds_" + CHANNELS[channel], 0):
+            held = held_channel(look, held, channel)
+        return [float(t) for t in finish_channel(look, held, channel)]
 
     # Shaping along the other axes moves the own-axis steps too: the own falls are shaped last.
     shaped = shape_cross_falls(look, channel, column, bound, finished)
@@ -263,7 +269,8 @@ def channel_means(texts):
 
 def fit_means(look, anchors, rounds=8):
     """Lifts the off-axis colours of each channel until its mean is the stated one (secant steps)."""
-    stated = {CHANNELS.index(args[0]): value for kind, args, value in look.targets if kind == "mean"}
+    stated = {CHANNELS.index(args[0]): value for kind, args, value in look.targets
+              if kind == "mean" and not look.knob("mean_by_rank_" + args[0], 0)}
     lifts = [0.0, 0.0, 0.0]
     texts = run_model(look, anchors)
     # A lift moves the channels apart off the grey axis: it turns hues, and a look
@@ -271,7 +278,8 @@ def fit_means(look, anchors, rounds=8):
     if not stated or stated_shares(look):
         return texts, lifts
     previous = [(lift, mean) for lift, mean in zip(lifts, channel_means(texts))]
-    lifts = [-0.05 if c in stated else 0.0 for c in range(3)]
+    # A channel whose mean the bow settles keeps the lift its look gives it (`model lift_C`).
+    lifts = [-0.05 if c in stated else look.knob("lift_" + CHANNELS[c], 0.0) for c in range(3)]
     limit = look.knob("lift_limit", 0.3)
     for _ in range(rounds):
         texts = run_model(look, anchors, lifts)
@@ -308,12 +316,13 @@ def build(look):
 def settled(look, texts):
     fit_lookups(look, texts)
     for settle in (with_zero_places, settle_zero_top, with_rising_lines, with_mean_steps, settle_rise_after_tilts,
-                   settle_order_kept, settle_below_floor, settle_counts, settle_cross_falls, settle_level_counts,
-                   settle_both_zero, settle_zero_places, settle_spreads, settle_quantiles, with_blue_runs,
-                   with_red_levels, settle_identical, settle_largest_step, settle_largest_bend, settle_placed_falls,
-                   settle_strict_rise, settle_distinct, settle_order_kept_late, settle_order_shares, settle_jump_codes,
-                   settle_rise_codes, settle_mean_codes, settle_listed_falls, settle_own_level_pairs,
-                   settle_falls_in_place, settle_distinct, settle_bend_quantiles, settle_lone_extremes):
+                   settle_order_kept, settle_below_floor, settle_counts, settle_slice_ends, settle_cross_falls,
+                   settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads, settle_quantiles,
+                   with_blue_runs, with_red_levels, settle_identical, settle_largest_step, settle_largest_bend,
+                   settle_placed_falls, settle_strict_rise, settle_distinct, settle_order_kept_late,
+                   settle_order_shares, settle_jump_codes, settle_rise_codes, settle_mean_codes, settle_listed_falls,
+                   settle_own_level_pairs, settle_falls_in_place, settle_distinct, settle_bend_quantiles,
+                   settle_lone_extremes):
         texts = settle(look, texts)
     # How values are written depends on nothing but the codes they land on: settled after every
     # other pass, on whatever values those leave.

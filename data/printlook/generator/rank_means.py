@@ -8,7 +8,8 @@ bound nodes it keeps each value's rank, so no value crosses a stated level and
 no step along any line changes sign: falls and quantiles stay. The bow is eased
 out towards the bound nodes, which keep their values. Rounding to codes still
 shuffles which neighbours share a code, so level steps need settling after it.
-Switched on by `model mean_by_rank 1`.
+Switched on by `model mean_by_rank 1`, or for one channel by `model mean_by_rank_C 1`,
+which also takes the channel out of the lift fit (it keeps the lift `model lift_C`).
 """
 
 from lookfile import CHANNELS
@@ -16,15 +17,19 @@ from remap import restore
 
 # Rounds of refining the bow against the finished values (rounding to codes).
 ROUNDS = 3
+SLICE_EXTREMES = ("slice_min", "slice_max")
 
 
 def fixed_values(look, channel, values):
-    """The values the map must not move: the stated ranks' values and levels, and the ends."""
+    """The values the map must not move: the stated ranks' values and levels, and the ends.
+
+    A look may keep the stated extremes of a channel's slices too (`model
+    bow_keeps_slices_C 1`): a monotone map that fixes them keeps them extremes."""
     name = CHANNELS[channel]
     fixed = {min(values), max(values)}
     for kind, args, stated in look.targets:
         if args and args[0] == name:
-            if kind == "quantile":
+            if kind == "quantile" or (kind in SLICE_EXTREMES and look.knob("bow_keeps_slices_" + name, 0)):
                 fixed.add(stated)
             elif kind in ("count_below", "count_above"):
                 fixed.add(float(args[1]))
@@ -50,10 +55,16 @@ def mean(values):
     return sum(values) / len(values)
 
 
+def settles_mean_by_rank(look, channel):
+    """Whether the look bows the channel onto its mean (`model mean_by_rank 1`, or per
+    channel `model mean_by_rank_C 1`)."""
+    return bool(look.knob("mean_by_rank", 0) or look.knob("mean_by_rank_" + CHANNELS[channel], 0))
+
+
 def with_mean_by_rank(look, values, channel, anchors, finish):
     """values bowed between their stated ranks until finish(values) has the stated mean."""
     wanted = stated_mean(look, channel)
-    if wanted is None or not look.knob("mean_by_rank", 0):
+    if wanted is None or not settles_mean_by_rank(look, channel):
         return values
     knots = fixed_values(look, channel, values)
     own = {node: 0.0 for (node, c) in anchors if c == channel}

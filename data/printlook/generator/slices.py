@@ -37,12 +37,12 @@ def stretch(stated, values, grey):
     return 0.0, stated.get("spread", high - low) / (high - low)
 
 
-def level_stretch(known, level):
+def level_stretch(known, level, fade=FADE):
     """The stretch at any level: interpolated between stated levels, fading to none beyond them."""
     levels = sorted(known)
     if level <= levels[0] or level >= levels[-1]:
         edge = levels[0] if level <= levels[0] else levels[-1]
-        keep = 1 - smoothstep(abs(level - edge) / FADE)
+        keep = 1 - smoothstep(abs(level - edge) / fade)
         shift, scale = known[edge]
         return shift * keep, 1 + (scale - 1) * keep
     upper = next(l for l in levels if l >= level)
@@ -62,6 +62,10 @@ LEVELS = [index_node(i) for i in range(SIZE ** 3)]
 def fit_channel_slices(look, channel, column, anchors, rounds=3):
     """One channel's values with its stated slice ranges stretched in."""
     ranges = stated_ranges(look, channel)
+    # A longer fade (`model slice_fade_C LEVELS`) changes the stretch more slowly along
+    # the own axis: a stretch that changes fast turns the own-axis rises of values far
+    # from grey into falls.
+    fade = look.knob("slice_fade_" + CHANNELS[channel], FADE)
     own = {node: value for (node, c), value in anchors.items() if c == channel}
     for _ in range(rounds if ranges else 0):
         greys = [column[node_index(level, level, level)] for level in range(SIZE)]
@@ -69,7 +73,7 @@ def fit_channel_slices(look, channel, column, anchors, rounds=3):
         for level, stated in ranges.items():
             values = [v for v, node in zip(column, LEVELS) if node[channel] == level]
             known[level] = stretch(stated, values, greys[level])
-        per_level = [level_stretch(known, level) for level in range(SIZE)]
+        per_level = [level_stretch(known, level, fade) for level in range(SIZE)]
         moved = [stretched(per_level[node[channel]], greys[node[channel]], v) for v, node in zip(column, LEVELS)]
         column = restore(moved, own)
     return column
