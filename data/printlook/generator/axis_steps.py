@@ -17,6 +17,8 @@ a tilt moves the mean steps linearly, so the tilts are solved for, not
 searched. A look switches them on with `model mean_steps 1`.
 """
 
+import functools
+
 from codes import code_of, code_text, smallest_free_code
 from lookfile import CHANNELS, SIZE, index_node
 from model import GRID, solve
@@ -89,6 +91,13 @@ def quiet_shares(nodes):
     not. About a node the share changes along the channel's own input too, so
     the steps along it bend a little there; the falls are shaped after the
     model's lean and counted again after the finished values' tilts."""
+    return quiet_shares_about(tuple(nodes))
+
+
+@functools.lru_cache(maxsize=None)
+def quiet_shares_about(nodes):
+    """quiet_shares of the nodes in the order given: every model run tilts about the same
+    nodes, so each channel's shares are worked out once."""
     held = [NODES[node] for node in nodes]
     shares = []
     for node in NODES:
@@ -96,7 +105,7 @@ def quiet_shares(nodes):
         for place in held:
             share *= 1 - calm(sum((a - b) ** 2 for a, b in zip(node, place)) ** 0.5)
         shares.append(share)
-    return shares
+    return tuple(shares)
 
 
 def toe_share(value):

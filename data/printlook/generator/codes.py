@@ -1,5 +1,6 @@
 """Values as codes: the six-decimal texts the tables hold."""
 
+import functools
 import struct
 
 FLOAT_STEP = struct.unpack("f", struct.pack("f", 1 / 65535))[0]
@@ -9,6 +10,7 @@ def float32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
 
 
+@functools.lru_cache(maxsize=None)
 def code_text(n, levels):
     """Six-decimal text of code n: 65535-level looks form n * (float)(1/65535) in single precision."""
     value = float32(n * FLOAT_STEP) if levels == 65535 else n / levels

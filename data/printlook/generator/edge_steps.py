@@ -17,6 +17,8 @@ the lines beside the jumping one follow it without a cliff of their own
 (`model edge_lift REACH`, the nodes along the axis the lift takes to fade).
 """
 
+import functools
+
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from remap import smoothstep
 
@@ -75,9 +77,19 @@ def lifted_beyond(values, near, far, height, channel, width, reach):
     Across the channel's own axis the lift fades as it does along the jump, level at
     first and over its whole reach, so the field's own climb takes it up: the channel
     gains no falls along its own axis there."""
-    axis = jump_axis(near, far)
     lift = height - values[node_index(*far)]
     lifted = list(values)
+    for i, share in lift_shares(near, far, channel, width, reach):
+        lifted[i] = values[i] + lift * share
+    lifted[node_index(*far)] = height
+    return lifted
+
+
+@functools.lru_cache(maxsize=None)
+def lift_shares(near, far, channel, width, reach):
+    """(node, share of the lift) past the far node; the same for every finishing of a jump."""
+    axis = jump_axis(near, far)
+    shares = []
     for i in range(SIZE ** 3):
         node = index_node(i)
         if node[axis] < far[axis]:
@@ -86,9 +98,8 @@ def lifted_beyond(values, near, far, height, channel, width, reach):
         share = shoulder_share(across2, width) * lift_share(node[axis] - far[axis], reach)
         if channel != axis:
             share *= lift_share(abs(node[channel] - far[channel]), reach)
-        lifted[i] = values[i] + lift * share
-    lifted[node_index(*far)] = height
-    return lifted
+        shares.append((i, share))
+    return tuple(shares)
 
 
 def with_edge_steps(look, values, channel):

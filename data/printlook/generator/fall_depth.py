@@ -16,7 +16,7 @@ two listed nodes, the look may hold its free steps a little shallower as well
 (`model listed_fall_alone 1`), so that no free step ties with it.
 """
 
-from falls import own_lines, stated_falls
+from falls import held_falls, own_lines, stated_falls
 from lookfile import CHANNELS
 from placed_falls import DEPTH_MARGIN
 
@@ -26,12 +26,10 @@ def with_fall_depth(look, values, channel):
     depth = free_fall_depth(look, channel)
     if depth is None or not look.knob("hold_fall_depth", 0):
         return values
-    values = list(values)
-    for line in own_lines(channel):
-        for before, node in zip(line, line[1:]):
-            if (node, channel) not in look.fixed:
-                values[node] = max(values[node], values[before] - depth)
-        if look.knob("hold_before_listed", 0):
+    values = held_falls(look, values, channel, lambda before, node: depth)
+    if look.knob("hold_before_listed", 0):
+        # Each line's nodes are its own: held line by line or after all lines, alike.
+        for line in own_lines(channel):
             held_down_before_listed(look, values, line, channel, depth)
     return values
 

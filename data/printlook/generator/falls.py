@@ -55,6 +55,21 @@ def own_lines(channel):
             for u in range(SIZE) for v in range(SIZE)]
 
 
+def held_falls(look, values, channel, limit, placed=None):
+    """values with every free own-axis step but the placed one falling no deeper than
+    limit(before, node). Each line is walked up, so a node held up holds up the next in turn."""
+    values = list(values)
+    for line in own_lines(channel):
+        for before, node in zip(line, line[1:]):
+            if (before, node) != placed and (node, channel) not in look.fixed:
+                values[node] = max(values[node], values[before] - limit(before, node))
+    return values
+
+
+# Read only: every score of every shaping looks along all three axes.
+EVERY_AXIS_LINES = [own_lines(axis) for axis in range(3)]
+
+
 def own_steps(values, lines):
     return [values[b] - values[a] for line in lines for a, b in zip(line, line[1:])]
 
@@ -105,7 +120,7 @@ def measured(values, lines, placing=None):
     """(count, depth) of the falls of finished values along their own axis (in the placed box
     only, where later passes bridge the others), their steepest step along any axis and their mean."""
     falls = [-s for s in (placing.steps(values, lines) if placing else own_steps(values, lines)) if s < 0]
-    steepest = max(abs(s) for axis in range(3) for s in own_steps(values, own_lines(axis)))
+    steepest = max(abs(s) for lines_along in EVERY_AXIS_LINES for s in own_steps(values, lines_along))
     return len(falls), max(falls, default=0.0), steepest, sum(values) / len(values)
 
 

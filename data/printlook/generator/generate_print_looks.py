@@ -134,23 +134,22 @@ def finish_channel(look, raw, channel):
     raw = with_blue_plateaus(look, raw)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
     eased = with_inner_step_cap(look, with_edge_steps(look, eased, channel), channel)
+    # Finished for every model run: the listed texts are looked up by node alone.
+    listed = {i: code_text(round(float(v) * levels), levels) for (i, c), v in chosen.items() if c == channel}
+    listed.update({i: "%.6f" % float(v) for (i, c), v in look.fixed.items() if c == channel})
+    # The least code a positive value may take (above a raised bound, past a placed smallest
+    # value) and the most any value may.
+    least_code = max(round(low * levels) + 1 if low > 0 else 1, least_free_code if channel in look.positive else 1)
+    most_code = round(high * levels) - 1
     texts = []
     for i, value in enumerate(eased):
-        key = (i, channel)
-        if key in look.fixed:
-            texts.append("%.6f" % float(look.fixed[key]))
-            continue
-        if key in chosen:
-            texts.append(code_text(round(float(chosen[key]) * levels), levels))
+        if i in listed:
+            texts.append(listed[i])
             continue
         if low <= 0 and (zeros_closed or value > 0):
             value = max(value, smallest)
-        n = min(max(round(max(value, 0.0) * levels), 0), levels - 1)
-        n = max(n, round(low * levels) + 1) if low > 0 else n
-        if n > 0 and channel in look.positive:
-            n = max(n, least_free_code)
-        n = min(n, round(high * levels) - 1)
-        texts.append(code_text(n, levels))
+        n = min(round(max(value, 0.0) * levels), levels - 1)
+        texts.append(code_text(min(max(n, least_code) if n > 0 or low > 0 else n, most_code), levels))
     return texts
 
 
@@ -381,10 +380,12 @@ def main(arguments):
     names = [a for a in arguments if not a.startswith("--")]
     files = sorted(f for f in os.listdir(os.path.join(ROOT, "looks"))
                    if f.endswith(".look") and (not names or f[:-len(".look")] in names))
+    # The looks that state the most take longest: started first, they do not finish last.
+    slowest_first = sorted(files, key=lambda f: -len(Look(os.path.join(ROOT, "looks", f)).targets))
     with multiprocessing.Pool(min(JOBS, len(files))) as pool:
-        results = pool.map(outputs, files)
+        results = dict(zip(slowest_first, pool.map(outputs, slowest_first, chunksize=1)))
     stale = []
-    for generated in results:
+    for generated in (results[f] for f in files):
         for path, text in generated.items():
             if check:
                 stale += [os.path.relpath(path, ROOT)] if differs(path, text) else []

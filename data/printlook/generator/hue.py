@@ -29,17 +29,23 @@ ROUNDS = 2
 
 def order_of(values):
     """The strict order of three values, largest first, or None when two are equal."""
-    if len(set(values)) < 3:
+    r, g, b = values
+    if r == g or g == b or r == b:
         return None
-    return "".join("rgb"[c] for c in sorted(range(3), key=lambda c: -values[c]))
+    # Counted for every node many times over: compared directly rather than sorted.
+    if r > g:
+        return "rgb" if g > b else ("rbg" if r > b else "brg")
+    return "grb" if r > b else ("gbr" if g > b else "bgr")
+
+
+NODE_ORDERS = [order_of(node) for node in NODES]
 
 
 def order_counts(columns):
     """({order: nodes of that input order whose output keeps it}, {order: nodes of that input order})."""
     kept = dict.fromkeys(ORDERS, 0)
     total = dict.fromkeys(ORDERS, 0)
-    for node, colour in zip(NODES, zip(*columns)):
-        order = order_of(node)
+    for order, colour in zip(NODE_ORDERS, zip(*columns)):
         if order is not None:
             total[order] += 1
             kept[order] += order_of(colour) == order
@@ -68,8 +74,18 @@ def hue_position(node):
     return (math.atan2(y, x) / (math.pi / 3) - 0.5) % 6
 
 
-def turn_at(turns, node):
-    position = hue_position(node)
+def hue_positions():
+    """Every node's hue position, worked out once: each fitted turn reads them all."""
+    if not HUE_POSITIONS:
+        HUE_POSITIONS.extend(hue_position(node) for node in NODES)
+    return HUE_POSITIONS
+
+
+HUE_POSITIONS = []
+
+
+def turn_at(turns, node, position=None):
+    position = hue_position(node) if position is None else position
     lower = int(position)
     t = position - lower
     return (1 - t) * turns[ORDERS[lower % 6]] + t * turns[ORDERS[(lower + 1) % 6]]
@@ -104,8 +120,8 @@ def turned(colour, grey, node, turn):
 
 
 def with_turns(columns, anchors, turns):
-    colours = [turned(colour, grey_at(columns, node), node, turn_at(turns, node))
-               for node, colour in zip(NODES, zip(*columns))]
+    colours = [turned(colour, grey_at(columns, node), node, turn_at(turns, node, position))
+               for node, position, colour in zip(NODES, hue_positions(), zip(*columns))]
     return [restore([colour[c] for colour in colours], {n: v for (n, ch), v in anchors.items() if ch == c})
             for c in range(3)]
 

@@ -11,6 +11,8 @@ zero all round it. The three axes share the nodes, so the pass is repeated a few
 times.
 """
 
+import weakref
+
 from lookfile import SIZE, index_node
 
 STRIDES = (SIZE * SIZE, SIZE, 1)
@@ -30,6 +32,16 @@ def calm_steps(calm):
             if (i // stride) % SIZE < SIZE - 1 and calm[i] and calm[i + stride]]
 
 
+def look_calm_steps(look):
+    """The look's calm steps: every finishing of every model run caps the same ones."""
+    if look not in CALM_STEPS:
+        CALM_STEPS[look] = calm_steps(calm_nodes(look))
+    return CALM_STEPS[look]
+
+
+CALM_STEPS = weakref.WeakKeyDictionary()
+
+
 def capped_step(values, low, high, cap, free):
     """Brings the high end of a step down to within cap of the low end, or the low end up."""
     if high in free:
@@ -47,7 +59,7 @@ def with_inner_step_cap(look, values, channel):
     values = list(values)
     fixed = {i for (i, c) in look.fixed if c == channel} | {i for (i, c) in look.chosen() if c == channel}
     free = set(range(SIZE ** 3)) - fixed
-    steps = calm_steps(calm_nodes(look))
+    steps = look_calm_steps(look)
     for _ in range(ROUNDS):
         for a, b in steps:
             if abs(values[b] - values[a]) > cap:

@@ -65,8 +65,7 @@ def solve(matrix, rhs):
             factor = rows[i][col] / head[col]
             if factor:
                 row = rows[i]
-                for j in range(col, n + 1):
-                    row[j] -= factor * head[j]
+                row[col:] = [a - factor * b for a, b in zip(row[col:], head[col:])]
     solution = [0.0] * n
     for i in range(n - 1, -1, -1):
         total = rows[i][n] - sum(rows[i][j] * solution[j] for j in range(i + 1, n))
@@ -131,7 +130,9 @@ def evaluate(models):
     maps = [[slots[p] for p in model.points] for model in models]
     out = [[0.0] * len(GRID) for _ in models]
     for i, p in enumerate(GRID):
-        cubes = [cubed_distance(p, q) for q in union]
+        # cubed_distance written out: it is taken between every node and every anchor.
+        cubes = [d2 * d2 ** 0.5 for d2 in [(p[0] - q[0]) ** 2 + (p[1] - q[1]) ** 2 + (p[2] - q[2]) ** 2
+                                           for q in union]]
         for channel, model in enumerate(models):
             own = [cubes[s] for s in maps[channel]]
             q = p[channel] + model.shift(p) + model.displacement(p, own)

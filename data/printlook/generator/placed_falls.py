@@ -19,7 +19,7 @@ stated step a few codes off.
 
 from codes import code_of
 from counts import LONGEST_MOVE, reach_depth
-from falls import STRIDES, own_lines, stated_falls
+from falls import STRIDES, held_falls, stated_falls
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from remap import smoothstep
 from rim_falls import FACE_REACH, at_rim, with_rim_falls
@@ -87,12 +87,7 @@ def fall_limit(look, before, node, depth):
 
 def held(look, values, channel, step, depth):
     """values with every free own-axis fall but the placed one held to its limit."""
-    values = list(values)
-    for line in own_lines(channel):
-        for before, node in zip(line, line[1:]):
-            if (before, node) != step and (node, channel) not in look.fixed:
-                values[node] = max(values[node], values[before] - fall_limit(look, before, node, depth))
-    return values
+    return held_falls(look, values, channel, lambda before, node: fall_limit(look, before, node, depth), step)
 
 
 def with_placed_falls(look, values, channel):

@@ -11,6 +11,7 @@ the bound grey nodes too, pulling them back would leave a ridge along the whole
 axis, a line that any near-neutral gradient crosses.
 """
 
+import functools
 import math
 
 from lookfile import CHANNELS, SIZE, index_node, node_index
@@ -107,15 +108,18 @@ def bump(distance):
     return (1 - r) ** 4 * (4 * r + 1) if r < 1 else 0.0
 
 
+SPAN = range(-REACH + 1, REACH)
+# Every pull is spread over the same offsets: their weights are worked out once.
+OFFSETS = [(dr, dg, db, bump((dr * dr + dg * dg + db * db) ** 0.5)) for dr in SPAN for dg in SPAN for db in SPAN]
+
+
+@functools.lru_cache(maxsize=None)
 def neighbourhood(node):
+    """(neighbour, weight) of each node within reach; the bound nodes pulled back are the same
+    in every pass, so each node's list is kept."""
     r0, g0, b0 = index_node(node)
-    span = range(-REACH + 1, REACH)
-    for dr in span:
-        for dg in span:
-            for db in span:
-                r, g, b = r0 + dr, g0 + dg, b0 + db
-                if 0 <= r < SIZE and 0 <= g < SIZE and 0 <= b < SIZE:
-                    yield node_index(r, g, b), bump((dr * dr + dg * dg + db * db) ** 0.5)
+    return tuple((node_index(r0 + dr, g0 + dg, b0 + db), weight) for dr, dg, db, weight in OFFSETS
+                 if 0 <= r0 + dr < SIZE and 0 <= g0 + dg < SIZE and 0 <= b0 + db < SIZE)
 
 
 def restore(values, anchors):

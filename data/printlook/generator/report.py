@@ -67,9 +67,12 @@ def where(nodes):
     return "%s" % (nodes[0],) if len(nodes) == 1 else "%d nodes, first %s" % (len(nodes), nodes[0])
 
 
-def target_lines(look, measures):
+def target_lines(look, measures, left_out=()):
+    """The stated properties' rows, but those of the kinds left_out, which are not measured."""
     rows = []
     for kind, args, stated in look.targets:
+        if kind in left_out:
+            continue
         got = measures.measure(kind, args)
         difference = got - stated
         met = abs(difference) <= look.precisions[(kind, tuple(args))] + 1e-12
@@ -101,7 +104,9 @@ def place_lines(look, measures):
     return lines + [""]
 
 
-def report_text(look, texts):
+def report_text(look, texts, left_out=()):
+    """The report; the rows of the stated kinds left_out are left out and the tally of properties
+    met counts only the others."""
     measures = Measures(texts, look.levels)
     lines = ["# %s" % look.name, "",
              "Generated from looks/%s by generator/generate_print_looks.py." % look.path.split("/")[-1], ""]
@@ -109,7 +114,7 @@ def report_text(look, texts):
     lines += lookup_lines(look, measures)
     lines += bound_lines(look, measures)
     lines += zero_place_lines(look, measures.values)
-    lines += target_lines(look, measures)
+    lines += target_lines(look, measures, left_out)
     lines += place_lines(look, measures)
     if look.notes:
         lines += ["## Stated properties not measured here", ""] + ["- " + note for note in look.notes] + [""]
@@ -120,6 +125,9 @@ def rows_but(look, texts, kinds):
     """The report's lines but the rows of kinds and the tally of properties met: what a settling
     pass of those kinds must leave as it was. The form counts are left out too, since they are
     settled last, on whatever values the other passes leave."""
-    left_out = tuple("| %s " % kind for kind in tuple(kinds) + FORM_KINDS)
-    return [line for line in report_text(look, texts).splitlines()
-            if not line.startswith(left_out) and "Met:" not in line]
+    left_out = tuple(kinds) + tuple(FORM_KINDS)
+    # Rows of the kinds left out are not measured at all: they would be dropped, and the form
+    # counts are among the dearest measures.
+    rows = tuple("| %s " % kind for kind in left_out)
+    return [line for line in report_text(look, texts, set(left_out)).splitlines()
+            if not line.startswith(rows) and "Met:" not in line]

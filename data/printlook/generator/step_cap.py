@@ -29,15 +29,23 @@ LINES = [own_lines(channel) for channel in range(3)]
 
 
 def capped_line(values, line, fixed, cap, lowered, placed):
+    # Compared in place rather than through max and min (the same values, the same ties):
+    # every finishing of every shaping trial caps every line.
     for before, node in reversed(list(zip(line, line[1:]))):
         if before not in fixed and (before, node) != placed:
-            values[before] = max(values[before], values[node] - cap)
+            low = values[node] - cap
+            if low > values[before]:
+                values[before] = low
     for before, node in zip(line, line[1:]):
         if node not in fixed and (before, node) != placed:
-            values[node] = max(values[node], values[before] - cap)
+            low = values[before] - cap
+            if low > values[node]:
+                values[node] = low
             if lowered:
                 # A rise out of a bound node cannot start earlier: the line beyond comes down.
-                values[node] = min(values[node], values[before] + cap)
+                high = values[before] + cap
+                if high < values[node]:
+                    values[node] = high
 
 
 def stated_caps(look):

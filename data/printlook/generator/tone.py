@@ -7,6 +7,8 @@ white with a gain on the shoulder's slope, so that colours pushed past the grey
 range still move smoothly.
 """
 
+import bisect
+
 
 class ToneCurve:
     def __init__(self, xs, ys, low_slope, high_gain):
@@ -41,22 +43,13 @@ class ToneCurve:
             return ys[0] + (x - xs[0]) * self.low_slope
         if x >= xs[-1]:
             return ys[-1] + (x - xs[-1]) * self.high_slope
-        i = self._segment(x)
+        # Inside the span: the last segment starting at or below x.
+        i = bisect.bisect_right(xs, x) - 1
         h = xs[i + 1] - xs[i]
         t = (x - xs[i]) / h
         t2, t3 = t * t, t * t * t
         return ((2 * t3 - 3 * t2 + 1) * ys[i] + (t3 - 2 * t2 + t) * h * self.slopes[i]
                 + (-2 * t3 + 3 * t2) * ys[i + 1] + (t3 - t2) * h * self.slopes[i + 1])
-
-    def _segment(self, x):
-        lo, hi = 0, len(self.xs) - 2
-        while lo < hi:
-            mid = (lo + hi + 1) // 2
-            if self.xs[mid] <= x:
-                lo = mid
-            else:
-                hi = mid - 1
-        return lo
 
     def inverse(self, y, hint):
         """The input giving y; on a flat stretch the one nearest to hint."""

@@ -17,6 +17,7 @@ block steadily.
 """
 
 import math
+import weakref
 
 from lookfile import SIZE, node_index
 from remap import smoothstep
@@ -244,5 +245,11 @@ def blocks(look):
     """(red block, green block) of a look that lays out its zeros, or None."""
     if not look.knob("zero_blocks", 0):
         return None
-    red = RedBlock(look)
-    return red, GreenBlock(look, red)
+    # Laying out the blocks bisects their counts; every model run of a look reads the same layout.
+    if look not in LAYOUTS:
+        red = RedBlock(look)
+        LAYOUTS[look] = (red, GreenBlock(look, red))
+    return LAYOUTS[look]
+
+
+LAYOUTS = weakref.WeakKeyDictionary()

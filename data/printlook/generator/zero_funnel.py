@@ -10,6 +10,8 @@ the funnel's walls from leaving creases where the field meets them. The low
 ramp fades out a few steps away, where the model's own values lie well above it.
 """
 
+import weakref
+
 from lookfile import SIZE, index_node, node_index
 from remap import smoothstep
 from zero_blocks import FAR, block_nodes, blocks, in_run
@@ -140,11 +142,11 @@ class Funnel:
         return soft_min(held, high, SOFT_MIN_SHARE * (low * high) ** 0.5)
 
 
-def with_zero_blocks(look, field):
-    """The raw field with red and green brought down to the look's zero blocks; unchanged without them."""
-    layout = blocks(look)
-    if layout is None:
-        return field
+def block_distances(look, layout):
+    """(red's, green's) signed distance of every node from its block; every model run of a look
+    reads the same, so they are worked out once."""
+    if look in DISTANCES:
+        return DISTANCES[look]
     red, green = layout
     rows = {(r, g): Row(red, r, g) for r in range(SIZE) for g in range(SIZE)}
     grid = grid_distances(block_nodes(red))
@@ -153,8 +155,20 @@ def with_zero_blocks(look, field):
     red_distances = [min(max(rows[node[:2]].distance(node[2]), grid[i] - 0.5), max(grid[i], -NEAREST))
                      for i, node in enumerate(map(index_node, range(SIZE ** 3)))]
     green_distance = green_distances(green)
+    DISTANCES[look] = (red_distances, [green_distance[i] for i in range(SIZE ** 3)])
+    return DISTANCES[look]
+
+
+DISTANCES = weakref.WeakKeyDictionary()
+
+
+def with_zero_blocks(look, field):
+    """The raw field with red and green brought down to the look's zero blocks; unchanged without them."""
+    layout = blocks(look)
+    if layout is None:
+        return field
     shaped = list(field)
-    for channel, distances in ((0, red_distances), (1, [green_distance[i] for i in range(SIZE ** 3)])):
+    for channel, distances in enumerate(block_distances(look, layout)):
         funnel = Funnel(look, "RG"[channel])
         shaped[channel] = [funnel(value, s) for value, s in zip(field[channel], distances)]
     return shaped
