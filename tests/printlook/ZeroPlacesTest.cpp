@@ -84,21 +84,26 @@ std::optional<std::string> firstMisplacedZero(const PrintLookTable& table,
   return fault;
 }
 
+// The first of node's six neighbours where channel is zero.
+std::optional<Node> zeroBeside(const PrintLookTable& table, const Node& node, int channel) {
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const int step : {-1, 1}) {
+      const auto next = stepped(node, axis, step);
+      if (next && valueAt(table, *next, channel) == 0.0f) {
+        return next;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 // The first non-zero value below the rim with no zero of its channel among its six neighbours.
 std::optional<std::string> firstLoneSmallValue(const PrintLookTable& table, int channel, float rim) {
   std::optional<std::string> fault;
   forEachNode([&](const Node& node) {
     const float v = valueAt(table, node, channel);
-    if (v <= 0.0f || v >= rim) {
+    if (v <= 0.0f || v >= rim || zeroBeside(table, node, channel)) {
       return true;
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-      for (const int step : {-1, 1}) {
-        const auto next = stepped(node, axis, step);
-        if (next && valueAt(table, *next, channel) == 0.0f) {
-          return true;
-        }
-      }
     }
     fault = std::to_string(v) + " at " + describe(node) + " has no zero beside it";
     return false;
@@ -114,16 +119,12 @@ std::optional<std::string> firstHighValueBesideZero(const PrintLookTable& table,
     if (v <= top) {
       return true;
     }
-    for (int axis = 0; axis < 3; ++axis) {
-      for (const int step : {-1, 1}) {
-        const auto next = stepped(node, axis, step);
-        if (next && valueAt(table, *next, channel) == 0.0f) {
-          fault = std::to_string(v) + " at " + describe(node) + " lies beside a zero at " + describe(*next);
-          return false;
-        }
-      }
+    const auto zero = zeroBeside(table, node, channel);
+    if (!zero) {
+      return true;
     }
-    return true;
+    fault = std::to_string(v) + " at " + describe(node) + " lies beside a zero at " + describe(*zero);
+    return false;
   });
   return fault;
 }
