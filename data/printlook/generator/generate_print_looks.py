@@ -53,7 +53,7 @@ from jump_codes import settle_jump_codes  # noqa: E402
 from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
-from lookup import tetrahedral  # noqa: E402
+from lookup_fit import fit_lookups, off_node_corrections  # noqa: E402
 from mean_codes import settle_mean_codes  # noqa: E402
 from mean_curve import with_mean_curve  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
@@ -151,52 +151,6 @@ def finish_channel(look, raw, channel):
         n = min(round(max(value, 0.0) * levels), levels - 1)
         texts.append(code_text(min(max(n, least_code) if n > 0 or low > 0 else n, most_code), levels))
     return texts
-
-
-def fit_lookups(look, texts):
-    """Moves the free corners of an off-node lookup so that it gives the stated result."""
-    for point, expected in look.lookups:
-        table = [[float(t) for t in column] for column in texts]
-        _, corners, weights = tetrahedral(table, point)
-        used = [(c, w) for c, w in zip(corners, weights) if w > 0]
-        for channel, wanted in enumerate(expected):
-            movable = [c for c, _ in used if (c, channel) not in look.fixed]
-            if wanted is None or not movable or len(used) == 1:
-                continue
-            start = {c: round(table[channel][c] * look.levels) for c in movable}
-            best = None
-            for steps in offsets(len(movable)):
-                values = dict(zip(movable, (float(code_text(start[c] + s, look.levels))
-                                            for c, s in zip(movable, steps))))
-                got = sum(w * values.get(c, table[channel][c]) for c, w in used)
-                if best is None or abs(got - wanted) < best[0]:
-                    best = (abs(got - wanted), steps)
-            for c, step in zip(movable, best[1]):
-                texts[channel][c] = code_text(start[c] + step, look.levels)
-
-
-def offsets(count, reach=6):
-    if count == 0:
-        yield ()
-        return
-    for rest in offsets(count - 1, reach):
-        for step in range(-reach, reach + 1):
-            yield rest + (step,)
-
-
-def off_node_corrections(look, texts):
-    """Targets for the free corners of off-node lookups, sharing out what they miss."""
-    table = [[float(t) for t in column] for column in texts]
-    corrections = {}
-    for point, expected in look.lookups:
-        got, corners, weights = tetrahedral(table, point)
-        for channel, wanted in enumerate(expected):
-            movable = [(c, w) for c, w in zip(corners, weights) if w > 0 and (c, channel) not in look.fixed]
-            if wanted is None or len(movable) < 2:
-                continue
-            shift = (wanted - got[channel]) / sum(w for _, w in movable)
-            corrections.update({(c, channel): table[channel][c] + shift for c, _ in movable})
-    return corrections
 
 
 def run_raw(look, anchors, lifts):
