@@ -74,18 +74,11 @@ def hue_position(node):
     return (math.atan2(y, x) / (math.pi / 3) - 0.5) % 6
 
 
-def hue_positions():
-    """Every node's hue position, worked out once: each fitted turn reads them all."""
-    if not HUE_POSITIONS:
-        HUE_POSITIONS.extend(hue_position(node) for node in NODES)
-    return HUE_POSITIONS
+# Every node's hue position, worked out once: each fitted turn reads them all.
+HUE_POSITIONS = [hue_position(node) for node in NODES]
 
 
-HUE_POSITIONS = []
-
-
-def turn_at(turns, node, position=None):
-    position = hue_position(node) if position is None else position
+def turn_at(turns, position):
     lower = int(position)
     t = position - lower
     return (1 - t) * turns[ORDERS[lower % 6]] + t * turns[ORDERS[(lower + 1) % 6]]
@@ -120,8 +113,8 @@ def turned(colour, grey, node, turn):
 
 
 def with_turns(columns, anchors, turns):
-    colours = [turned(colour, grey_at(columns, node), node, turn_at(turns, node, position))
-               for node, position, colour in zip(NODES, hue_positions(), zip(*columns))]
+    colours = [turned(colour, grey_at(columns, node), node, turn_at(turns, position))
+               for node, position, colour in zip(NODES, HUE_POSITIONS, zip(*columns))]
     return [restore([colour[c] for colour in colours], {n: v for (n, ch), v in anchors.items() if ch == c})
             for c in range(3)]
 
