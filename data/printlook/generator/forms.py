@@ -44,7 +44,7 @@ def rounded_micro(code, levels):
 
 def units_off(text, levels):
     """How many units of the sixth place the text lies from the rounding of its code's level."""
-    return micro(text) - rounded_micro(round(float(text) * levels), levels)
+    return micro(text) - rounded_micro(code_of(text, levels), levels)
 
 
 def counts_in(kind, args, text, levels):
