@@ -8,13 +8,9 @@ a code of its own (`target shared_codes 0`) moves such free values a code or two
 onto an unused code, where they stay as distinct as they were.
 """
 
-import sys
-
 from codes import code_of
 from forms import SHARED_CODES
-from lookfile import SIZE
-from report import rows_but
-from value_forms import REACH, SCATTER, FormSettling, written_forms
+from value_forms import REACH, SCATTERED_NODES, FormSettling, checked_by_report, written_forms
 
 
 class SharedCodeSettling(FormSettling):
@@ -38,7 +34,7 @@ class SharedCodeSettling(FormSettling):
         """A move that adds one distinct value and changes no other distinct count: a free value
         whose text is its channel's only one of it, but found in another channel too, onto an
         unused code."""
-        for i in ((k * SCATTER) % SIZE ** 3 for k in range(SIZE ** 3)):
+        for i in SCATTERED_NODES:
             for c in range(3):
                 text = self.texts[c][i]
                 if not self.free(i, c) or self.tally.channels[c][text] != 1 or self.tally.overall[text] < 2:
@@ -69,10 +65,4 @@ def settle_shared_codes(look, texts):
         return texts
     settling = SharedCodeSettling(look, [list(column) for column in texts])
     settling.settle()
-    # As with the form counts: the report has the last word on what else moved.
-    changed = [line for before, line in zip(rows_but(look, texts, (SHARED_CODES,)), rows_but(look, settling.texts, (SHARED_CODES,)))
-               if before != line]
-    if changed:
-        print("%s: shared codes left, separating them moved: %s" % (look.name, "; ".join(changed)), file=sys.stderr)
-        return texts
-    return settling.texts
+    return checked_by_report(look, texts, settling.texts, (SHARED_CODES,), "shared codes left, separating them moved")

@@ -35,6 +35,7 @@ from report import rows_but
 REACH = 2
 # A prime step through the nodes, coprime to their count, so that moves spread over the cube.
 SCATTER = 7919
+SCATTERED_NODES = [(k * SCATTER) % SIZE ** 3 for k in range(SIZE ** 3)]
 ZERO_TEXT = "%.6f" % 0
 # Rounds of all moves; each round only narrows the gaps, and the last ones find nothing left.
 ROUNDS = 4
@@ -148,7 +149,7 @@ class FormSettling:
 
     def move_values(self, offset):
         """Moves single free values by offset codes either way where that brings the counts closer."""
-        for i in ((k * SCATTER) % SIZE ** 3 for k in range(SIZE ** 3)):
+        for i in SCATTERED_NODES:
             for c in range(3):
                 if self.settled():
                     return
@@ -181,12 +182,17 @@ def settle_value_forms(look, texts):
         return texts
     settling = FormSettling(look, [list(column) for column in texts])
     settling.settle()
-    # The guard reasons row by row; the report itself has the last word, and a
-    # table whose other rows moved keeps its unsettled counts instead.
-    changed = [line for before, line in zip(rows_but(look, texts, ()), rows_but(look, settling.texts, ()))
+    return checked_by_report(look, texts, settling.texts, (), "form counts left unsettled, settling them moved")
+
+
+def checked_by_report(look, texts, settled, kinds, complaint):
+    """settled, unless the report's rows but those of kinds (and the form counts) moved from texts.
+
+    The guard reasons row by row; the report itself has the last word, and a table whose
+    other rows moved keeps its unsettled counts instead."""
+    changed = [line for before, line in zip(rows_but(look, texts, kinds), rows_but(look, settled, kinds))
                if before != line]
     if changed:
-        print("%s: form counts left unsettled, settling them moved: %s" % (look.name, "; ".join(changed)),
-              file=sys.stderr)
+        print("%s: %s: %s" % (look.name, complaint, "; ".join(changed)), file=sys.stderr)
         return texts
-    return settling.texts
+    return settled
