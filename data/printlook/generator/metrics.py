@@ -10,6 +10,7 @@ from hue import order_counts
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from grey_order import GreyOrderMeasures
 from own_order import OwnOrderMeasures
+from ramp_peak import CORNERS as RAMP_DIRECTIONS
 from lone_extremes import SliceEndMeasures
 from rim_measures import RIM_COUNT_KINDS, RimMeasures
 from zero_place_measures import ZeroPlaceMeasures
@@ -29,8 +30,8 @@ COUNT_KINDS = {
 PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
 # A local slope is the change over two grid steps in output per input code value.
 SLOPE_SCALE = 16
-CORNERS = {"red": (32, 0, 0), "green": (0, 32, 0), "blue": (0, 0, 32),
-           "yellow": (32, 32, 0), "magenta": (32, 0, 32), "cyan": (0, 32, 32)}
+# The cube's primary and secondary corners, as nodes.
+CORNERS = {name: tuple((SIZE - 1) * d for d in direction) for name, direction in RAMP_DIRECTIONS.items()}
 
 
 class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures,
