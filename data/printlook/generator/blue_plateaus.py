@@ -19,9 +19,8 @@ import math
 import weakref
 
 from lookfile import SIZE, node_index
-from plateau_bridge import bridged_levels, caught_up
+from plateau_bridge import TOP, bridged_levels, caught_up
 
-TOP = SIZE - 1
 # Bisection steps for the reach in green, and its widest.
 STEPS = 40
 WIDEST = 2.0 * SIZE
