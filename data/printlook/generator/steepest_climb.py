@@ -21,7 +21,7 @@ the field had there: no fall appears that the look does not state. The step cap
 import itertools
 import math
 
-from falls import own_lines
+from falls import held_falls
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from places import AXES, read_place
 from remap import smoothstep
@@ -109,9 +109,7 @@ def without_new_own_falls(look, values, shaped, channel):
     """shaped keeping, along the channel's own axis, a share of each rise of values: lines
     across the climb lift less the further they are from its place, and where the field
     is nearly level across them that would turn into falls the look does not state."""
-    for line in own_lines(channel):
-        for before, node in zip(line, line[1:]):
-            rise = values[node] - values[before]
-            if rise >= 0 and (node, channel) not in look.fixed:
-                shaped[node] = max(shaped[node], shaped[before] + KEPT_RISE * rise)
-    return shaped
+    def least_rise(before, node):
+        rise = values[node] - values[before]
+        return -KEPT_RISE * rise if rise >= 0 else math.inf
+    return held_falls(look, shaped, channel, least_rise)
