@@ -21,7 +21,7 @@ the field had there: no fall appears that the look does not state. The step cap
 import itertools
 import math
 
-from falls import held_falls
+from falls import held_falls, own_lines
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from places import AXES, read_place
 from remap import smoothstep
@@ -89,12 +89,11 @@ def with_steepest_climb(look, values, channel):
     weights = step_weights(toe, node[axis], bell_width(toe, node[axis], floor, skew, cap / rise), floor, skew)
     climbed = list(itertools.accumulate(weights))
     shaped = list(values)
-    for i in range(SIZE ** 3):
-        at = index_node(i)
-        share = blend_share(look, at, node, axis)
-        if at[axis] != toe or share == 0:
+    for whole_line in own_lines(axis):
+        line = whole_line[toe:]
+        share = blend_share(look, index_node(line[0]), node, axis)
+        if share == 0:
             continue
-        line = [i + k * stride for k in range(SIZE - toe)]
         low, high = values[line[0]], values[line[-1]]
         if high <= low:
             continue
