@@ -9,22 +9,21 @@ and meets its old values again a few nodes on (so bound nodes and the rest of th
 line stay), and in between the change bends the field as little as it can, along
 the lines and across them. That is a least-squares fit, reweighted round by round
 towards the sharpest bends so that no single bend stands out, with a weight
-(`model shoulder_hold_C`, 0.007 by default) that holds the values near their old
-ones. The search picks where the lines meet their old values so that the
-sharpest bend is smallest.
+(HOLD) that holds the values near their old ones. The search picks where the
+lines meet their old values so that the sharpest bend is smallest.
 
 The lines beside the listed ones take the change of the nearest listed line,
 fading with their distance from it across each of the two other axes (a
-quadratic fade over `model shoulder_fade_C` nodes, 8 by default): quickly enough
-that the step beside a listed fall still rises, slowly enough that the fade
-bends no line sharply. The fit counts the bends of the faded lines too.
+quadratic fade over FADE_REACH nodes): quickly enough that the step beside a
+listed fall still rises, slowly enough that the fade bends no line sharply. The
+fit counts the bends of the faded lines too.
 """
 
 from least_squares import least_squares, residual
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from lookfile import SIZE, index_node, node_index
 
-DEFAULT_FADE = 8
-DEFAULT_HOLD = 0.007
+FADE_REACH = 8
+HOLD = 0.007
 # The least rise a new run keeps at an unlisted step, so codes cannot level it.
 LEAST_RISE = 0.002
 # Where the lines may meet their old values again, in steps beyond the last listed fall.
@@ -49,10 +48,8 @@ def fade(distance, reach):
 class Shoulders:
     """The lines of one channel's listed falls and the fit of their change."""
 
-    def __init__(self, look, values, channel, nears):
+    def __init__(self, values, channel, nears):
         self.values, self.channel = values, channel
-        self.reach = look.knob("shoulder_fade_" + CHANNELS[channel], DEFAULT_FADE)
-        self.hold = look.knob("shoulder_hold_" + CHANNELS[channel], DEFAULT_HOLD)
         self.depths = {}
         for near, depth in nears.items():
             node = index_node(near)
@@ -70,7 +67,7 @@ class Shoulders:
             return tuple(abs(a - b) for a, b in zip(key, other))
         other = min(self.depths, key=lambda k: (sum(distances(k)), k))
         u, v = distances(other)
-        return other, fade(u, self.reach) * fade(v, self.reach)
+        return other, fade(u, FADE_REACH) * fade(v, FADE_REACH)
 
     def base(self, key, position):
         return self.values[node_index(*insert(key, self.channel, position))]
@@ -113,7 +110,7 @@ class Shoulders:
                 step = {(key, p): s for p, s in ((k + 1, 1.0), (k, -1.0)) if 0 < p < length}
                 constraints.append((step, wanted))
         bends = self.bends(length)
-        holds = [(self.hold, {unknown: 1.0}, 0.0) for unknown in unknowns]
+        holds = [(HOLD, {unknown: 1.0}, 0.0) for unknown in unknowns]
         weights = [1.0] * len(bends)
         for _ in range(REWEIGHT_ROUNDS):
             terms = [(w, c, e) for w, (c, e) in zip(weights, bends)] + holds
@@ -147,7 +144,7 @@ class Shoulders:
 
 def with_face_shoulders(look, values, channel, nears):
     """values with each listed step of the channel {near node index: depth} reached by a shoulder."""
-    shoulders = Shoulders(look, values, channel, nears)
+    shoulders = Shoulders(values, channel, nears)
     found = shoulders.gentlest()
     if found is None:
         return values

@@ -16,6 +16,7 @@ import math
 
 from lookfile import CHANNELS, SIZE, index_node
 from places import AXES, EVERYWHERE, read_place
+from zero_places import inside
 
 # The least rise a step outside the box is eased onto, in codes: rounding keeps it a rise.
 LEAST_RISE_CODES = 3
@@ -34,11 +35,9 @@ def placed_box(look, channel):
     return None
 
 
-def depth_inside(node, box, channel):
+def depth_inside(node, box):
     """Nodes from a step's start to the nearest inner side of the box (-1 outside it); along the
     own axis the last step that may fall starts on the box's top."""
-    if box is None:
-        return -1
     depth = SIZE
     for axis, (low, high) in enumerate(box):
         k = node[axis]
@@ -51,21 +50,21 @@ def depth_inside(node, box, channel):
     return depth
 
 
-def inside_share(i, box, channel):
+def inside_share(i, box):
     """Share of the falls map a step from node i takes: 0 outside, 1 a few nodes in."""
-    depth = depth_inside(index_node(i), box, channel)
+    depth = depth_inside(index_node(i), box)
     return 0.0 if depth < 0 else min(1.0, (depth + 1) / FADE_NODES)
 
 
 def in_box(i, box):
-    return depth_inside(index_node(i), box, 0) >= 0
+    return inside(index_node(i), box)
 
 
 class PlacedMap:
     """A step map whose falls stay in the box: outside it steps are floored on small rises."""
 
-    def __init__(self, step_map, box, channel, levels):
-        self.step_map, self.box, self.channel = step_map, box, channel
+    def __init__(self, step_map, box, levels):
+        self.step_map, self.box = step_map, box
         self.floor = max(step_map.ease_end, LEAST_RISE_CODES / levels)
 
     def floored(self, step):
@@ -75,7 +74,7 @@ class PlacedMap:
     def mapped(self, line, steps):
         result = []
         for node, step in zip(line, steps):
-            share = inside_share(node, self.box, self.channel)
+            share = inside_share(node, self.box)
             result.append(share * self.step_map(step) + (1 - share) * self.floored(step))
         return result
 
@@ -83,18 +82,18 @@ class PlacedMap:
 class FallPlacing:
     """What the falls shaping needs to keep a channel's falls in its box."""
 
-    def __init__(self, box, channel, levels):
-        self.box, self.channel, self.levels = box, channel, levels
+    def __init__(self, box, levels):
+        self.box, self.levels = box, levels
 
     def steps(self, values, lines):
         """The own-axis steps that start in the box: the threshold is chosen among these alone."""
         return [values[b] - values[a] for line in lines for a, b in zip(line, line[1:]) if in_box(a, self.box)]
 
     def wrap(self, step_map):
-        return PlacedMap(step_map, self.box, self.channel, self.levels)
+        return PlacedMap(step_map, self.box, self.levels)
 
 
 def fall_placing(look, channel):
     """How the falls shaping keeps the channel's falls in its box, or None."""
     box = placed_box(look, channel)
-    return None if box is None else FallPlacing(box, channel, look.levels)
+    return None if box is None else FallPlacing(box, look.levels)

@@ -24,12 +24,14 @@ def codes_to_stated(look, column, stated):
     return round((stated - sum(column) / len(column)) * len(column) * look.levels)
 
 
+def is_mean_row(row):
+    return row.weight(0, row.channel) == 1.0 / SIZE ** 3
+
+
 def settled_mean(look, texts, channel, stated):
     guard = MoveGuard(look, texts)
     # The moves are meant to change this channel's mean, so its own row is not held.
-    kept = [(row, value) for row, value in zip(guard.rows, guard.row_values)
-            if not (row.channel == channel and row.stated == stated and row.weight(0, channel) == 1.0 / SIZE ** 3)]
-    guard.rows, guard.row_values = [row for row, _ in kept], [value for _, value in kept]
+    guard.release_rows(lambda row: row.channel == channel and row.stated == stated and is_mean_row(row))
     needed = codes_to_stated(look, guard.values[channel], stated)
     direction = 1 if needed > 0 else -1
     free = set(free_nodes(look, channel))

@@ -164,6 +164,11 @@ class MoveGuard:
                   self._keeps_bends, self._keeps_rows, self._keeps_regions)
         return all(check(i, c, old, new) for check in checks)
 
+    def release_rows(self, released):
+        """Stops holding the rows a settling pass is meant to change."""
+        kept = [(row, value) for row, value in zip(self.rows, self.row_values) if not released(row)]
+        self.rows, self.row_values = [row for row, _ in kept], [value for _, value in kept]
+
     def moved(self, i, c, new):
         for k, row in enumerate(self.rows):
             self.row_values[k] += row.weight(i, c) * (new - self.values[c][i])

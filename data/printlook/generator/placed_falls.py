@@ -4,8 +4,7 @@ A look may say where a channel falls deepest along its own axis (`deepest C r g 
 the step from (r, g, b) to its next node along C's own axis falls by the stated
 `largest_fall`, and every other own-axis fall of C is shallower), and that deep
 falls keep to the rim of the cube (`model face_fall_level V`: every own-axis fall
-deeper than V has both nodes within `model face_fall_reach` nodes, default 2, of an
-outer face).
+deeper than V has both nodes within rim_falls.FACE_REACH nodes of an outer face).
 
 The stated step is dented (or raised) to the stated depth by a smooth mound that
 starts at its far node, fades across the two other axes and dies away along the
@@ -79,8 +78,7 @@ def fall_limit(look, before, node, depth):
     """How deep the step from before to node may fall."""
     limit = depth - DEPTH_MARGIN if depth is not None else float("inf")
     level = look.knob("face_fall_level", 0)
-    reach = look.knob("face_fall_reach", FACE_REACH)
-    if level and not at_rim(before, node, reach):
+    if level and not at_rim(before, node, FACE_REACH):
         limit = min(limit, level - FACE_MARGIN)
     return limit
 

@@ -1,15 +1,16 @@
 """Deep falls kept to the rim of the cube.
 
 A look may say that every own-axis fall deeper than a level lies within a few
-nodes of an outer face (`model face_fall_level V`, `model face_fall_reach N`,
-default 2). Off the rim each fall of a channel along its own axis is eased onto
-the level by a smooth saturation (falls well below it stay as they are); on the
-rim the level doubles with each layer towards the face, so that the lines just
-inside the rim come up a little with the lines off it and no cliff parts them. What
-a stretch of the line gains is taken from its rises in proportion, so that every
-fall stays a fall, every rise a rise, and the stretch's ends (the line's ends and
-its listed nodes) keep their values. The trough of a dip off the rim comes up
-and the climb out of it eases alike on neighbouring lines.
+nodes of an outer face (`model face_fall_level V`; FACE_REACH nodes, the rim its
+measure counts too, rim_measures.py). Off the rim each fall of a channel along
+its own axis is eased onto the level by a smooth saturation (falls well below it
+stay as they are); on the rim the level doubles with each layer towards the face,
+so that the lines just inside the rim come up a little with the lines off it and
+no cliff parts them. What a stretch of the line gains is taken from its rises
+in proportion, so that every fall stays a fall, every rise a rise, and the
+stretch's ends (the line's ends and its listed nodes) keep their values. The
+trough of a dip off the rim comes up and the climb out of it eases alike on
+neighbouring lines.
 """
 
 from chroma import eased as eased_depth
@@ -79,12 +80,11 @@ def with_rim_falls(look, values, channel):
     level = look.knob("face_fall_level", 0)
     if not level:
         return values
-    reach = look.knob("face_fall_reach", FACE_REACH)
     fixed = {i for (i, c) in look.fixed if c == channel}
     values = list(values)
     for line in own_lines(channel):
         for stretch in stretches(line, fixed):
-            levels = [step_level(a, b, reach, level - LEVEL_MARGIN) for a, b in zip(stretch, stretch[1:])]
+            levels = [step_level(a, b, FACE_REACH, level - LEVEL_MARGIN) for a, b in zip(stretch, stretch[1:])]
             eased = eased_stretch(values, stretch, levels)
             if eased:
                 for node, value in zip(stretch, eased):

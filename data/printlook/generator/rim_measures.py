@@ -3,16 +3,15 @@ cube or away from it, off the grey axis, and where each channel's own-axis mean 
 fastest."""
 
 from lookfile import CHANNELS, SIZE, index_node, node_index
+from rim_falls import FACE_REACH, near_face
 
 # Own-axis stride of each channel, r slowest.
 OWN_STRIDE = (SIZE * SIZE, SIZE, 1)
-# Nodes from an outer face that still count as at the rim.
-RIM_REACH = 2
 RIM_COUNT_KINDS = {"deepest_falls", "off_rim_falls", "inner_steps_over", "mean_curve_peak", "falls_off_grey"}
 
 
 def at_rim(i):
-    return any(x <= RIM_REACH or x >= SIZE - 1 - RIM_REACH for x in index_node(i))
+    return near_face(index_node(i), FACE_REACH)
 
 
 def inner(i):

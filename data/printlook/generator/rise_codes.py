@@ -15,7 +15,7 @@ from codes import code_of, code_text
 from counts import free_nodes, inside_bounds
 from distinct import Tally
 from lookfile import CHANNELS, SIZE, index_node
-from mean_codes import settled_targets
+from mean_codes import is_mean_row, settled_targets
 from move_guard import MoveGuard, average_row, row_value
 
 # A rise further off than this many codes a face node is left alone: it is the
@@ -33,10 +33,6 @@ FAR, NEAR = 1, -1
 def codes_to_stated(look, value, stated):
     """The signed count of one-code face moves that brings the mean rise to the stated one."""
     return round((stated - value) * SIZE * SIZE * look.levels)
-
-
-def is_mean_row(row):
-    return row.weight(0, row.channel) == 1.0 / SIZE ** 3
 
 
 def face_turns(channel, axis, look):
@@ -64,9 +60,7 @@ def settled_rise(look, texts, channel, axis, stated):
     guard = MoveGuard(look, texts)
     # The moves are meant to change this row, so it is not held; nor is the
     # channel's mean, which is settled again afterwards.
-    kept = [(r, v) for r, v in zip(guard.rows, guard.row_values)
-            if not (r.channel == channel and (r.stated == stated or is_mean_row(r)))]
-    guard.rows, guard.row_values = [r for r, _ in kept], [v for _, v in kept]
+    guard.release_rows(lambda row: row.channel == channel and (row.stated == stated or is_mean_row(row)))
     needed = codes_to_stated(look, row_value(row, guard.values), stated)
     direction = 1 if needed > 0 else -1
     turns = face_turns(channel, axis, look)

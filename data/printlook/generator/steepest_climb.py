@@ -21,7 +21,7 @@ the field had there: no fall appears that the look does not state. The step cap
 import itertools
 import math
 
-from falls import own_lines
+from falls import held_falls, own_lines
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from places import AXES, read_place
 from remap import smoothstep
@@ -89,12 +89,11 @@ def with_steepest_climb(look, values, channel):
     weights = step_weights(toe, node[axis], bell_width(toe, node[axis], floor, skew, cap / rise), floor, skew)
     climbed = list(itertools.accumulate(weights))
     shaped = list(values)
-    for i in range(SIZE ** 3):
-        at = index_node(i)
-        share = blend_share(look, at, node, axis)
-        if at[axis] != toe or share == 0:
+    for whole_line in own_lines(axis):
+        line = whole_line[toe:]
+        share = blend_share(look, index_node(line[0]), node, axis)
+        if share == 0:
             continue
-        line = [i + k * stride for k in range(SIZE - toe)]
         low, high = values[line[0]], values[line[-1]]
         if high <= low:
             continue
@@ -109,9 +108,7 @@ def without_new_own_falls(look, values, shaped, channel):
     """shaped keeping, along the channel's own axis, a share of each rise of values: lines
     across the climb lift less the further they are from its place, and where the field
     is nearly level across them that would turn into falls the look does not state."""
-    for line in own_lines(channel):
-        for before, node in zip(line, line[1:]):
-            rise = values[node] - values[before]
-            if rise >= 0 and (node, channel) not in look.fixed:
-                shaped[node] = max(shaped[node], shaped[before] + KEPT_RISE * rise)
-    return shaped
+    def least_rise(before, node):
+        rise = values[node] - values[before]
+        return -KEPT_RISE * rise if rise >= 0 else math.inf
+    return held_falls(look, shaped, channel, least_rise)
