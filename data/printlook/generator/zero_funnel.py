@@ -15,6 +15,7 @@ import weakref
 from lookfile import SIZE, index_node, node_index
 from remap import smoothstep
 from zero_blocks import FAR, block_nodes, blocks, in_run
+from zero_places import NEIGHBOUR_STEPS, in_cube
 
 # The least distance a node has from a block's edge: the grid's nodes lie on either side of it.
 NEAREST = 0.2
@@ -78,16 +79,15 @@ def grid_distances(inside):
     """Chamfer distance of every node from the nearest node of a block (two sweeps, steps of
     1, sqrt 2 and sqrt 3): where a block closes, its surfaces' half-spaces no longer bound it."""
     distance = [0.0 if i in inside else FAR for i in range(SIZE ** 3)]
-    offsets = [(dr, dg, db) for dr in (-1, 0, 1) for dg in (-1, 0, 1) for db in (-1, 0, 1)
-               if (dr, dg, db) < (0, 0, 0)]
-    for sweep in (offsets, [(-dr, -dg, -db) for dr, dg, db in offsets]):
-        order = range(SIZE ** 3) if sweep is offsets else range(SIZE ** 3 - 1, -1, -1)
-        steps = [(dr, dg, db, (dr * dr + dg * dg + db * db) ** 0.5) for dr, dg, db in sweep]
+    # The first sweep looks back at the neighbours already visited, the second forward.
+    back = [(dr, dg, db, length) for (dr, dg, db), length in NEIGHBOUR_STEPS if (dr, dg, db) < (0, 0, 0)]
+    ahead = [(-dr, -dg, -db, length) for dr, dg, db, length in back]
+    for order, steps in ((range(SIZE ** 3), back), (range(SIZE ** 3 - 1, -1, -1), ahead)):
         for i in order:
             r, g, b = index_node(i)
             for dr, dg, db, length in steps:
                 q = (r + dr, g + dg, b + db)
-                if all(0 <= c < SIZE for c in q):
+                if in_cube(q):
                     distance[i] = min(distance[i], distance[node_index(*q)] + length)
     return distance
 

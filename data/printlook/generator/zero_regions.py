@@ -27,15 +27,13 @@ import math
 
 from lookfile import CHANNELS, index_node, node_index
 from remap import smoothstep
-from zero_places import TOP, box_nodes, inside, joint_regions, regions_of, shadowed
+from zero_places import NEIGHBOUR_STEPS, box_nodes, in_cube, inside, joint_regions, regions_of, shadowed
 
 # Width, in output value, over which the lift's floor and the field are blended:
 # a hard maximum would leave a crease where the floor takes over.
 SOFTNESS = 0.002
 # The model is run a few times for one look with the same region: its distances are kept.
 DISTANCES = {}
-STEPS = [((dr, dg, db), (dr * dr + dg * dg + db * db) ** 0.5)
-         for dr in (-1, 0, 1) for dg in (-1, 0, 1) for db in (-1, 0, 1) if (dr, dg, db) != (0, 0, 0)]
 
 
 def distances_to(targets):
@@ -55,9 +53,9 @@ def spread_distances(targets):
         d, node = heapq.heappop(heap)
         if d > distance[node]:
             continue
-        for (dr, dg, db), length in STEPS:
+        for (dr, dg, db), length in NEIGHBOUR_STEPS:
             other = (node[0] + dr, node[1] + dg, node[2] + db)
-            if all(0 <= k <= TOP for k in other) and d + length < distance.get(other, math.inf):
+            if in_cube(other) and d + length < distance.get(other, math.inf):
                 distance[other] = d + length
                 heapq.heappush(heap, (d + length, other))
     return distance
