@@ -21,6 +21,8 @@ from zero_places import NEIGHBOUR_STEPS, in_cube
 NEAREST = 0.2
 # Distances (grid steps) over which the low ramp fades out.
 FADE_FROM, FADE_TO = 8.0, 16.0
+# The low ramp's rise per step and its bend, which keep every value outside a block above 0.
+LOW_SLOPE, LOW_BEND = 0.001, 0.0001
 # How soft the high wall is, as a share of the largest softness that keeps every value outside above 0.
 SOFT_MIN_SHARE = 0.3
 # Heights further than this are no surface (a row without zeros).
@@ -122,13 +124,12 @@ def soft_min(x, y, softness):
 
 class Funnel:
     def __init__(self, look, name):
-        self.low = look.knob("zero_fall_low", 0.001)
-        self.low_bend = look.knob("zero_fall_low_bend", 0.0001)
         self.high = look.knob("zero_fall_high_" + name, 0.03)
         self.high_bend = look.knob("zero_fall_high_bend_" + name, 0.01)
 
-    def low_wall(self, s):
-        return (self.low * s + self.low_bend * s * s) * (1 - smoothstep((s - FADE_FROM) / (FADE_TO - FADE_FROM)))
+    @staticmethod
+    def low_wall(s):
+        return (LOW_SLOPE * s + LOW_BEND * s * s) * (1 - smoothstep((s - FADE_FROM) / (FADE_TO - FADE_FROM)))
 
     def high_wall(self, s):
         return self.high * s + self.high_bend * s * abs(s)
