@@ -26,6 +26,7 @@ from collections import namedtuple
 from hue import NODES, order_counts, stated_shares
 from lookfile import SIZE
 from remap import remap_channel, smoothstep
+from zero_funnel import soft_max
 
 # A border: the knobs' prefix; the channel G is lifted over; the two channels
 # (first, second) whose inputs' difference says how fully the floor holds and
@@ -83,10 +84,6 @@ def reach_weight(steps):
     return smoothstep((steps + REACH) / REACH)
 
 
-def soft_max(a, b):
-    return (a + b + ((a - b) ** 2 + SOFTNESS ** 2) ** 0.5) / 2
-
-
 def envelope_along_green(under):
     """The under channel's running largest value along g: a floor over it rises
     along g, so the lifted G keeps rising along g wherever the model's G does."""
@@ -118,7 +115,7 @@ def floor_lifts(look, border, columns, offset):
         # The floor scales with the colour's own spread between the pair, so near
         # white, where little chroma is left, it asks for as little room.
         floor = slope * (columns[first][i] - columns[second][i]) * floor_steps(steps)
-        lift = weight * reach_weight(steps) * (soft_max(gap, floor) - gap)
+        lift = weight * reach_weight(steps) * (soft_max(gap, floor, SOFTNESS) - gap)
         lifts[i] = min(lift, below_cap(border, columns, i)) if node[border.cap] > node[GREEN] else lift
     return lifts
 

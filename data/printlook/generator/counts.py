@@ -122,8 +122,9 @@ def settle_falls(look, column, channel, stated):
         # Falls the later passes left outside the look's box level out; only steps inside it change kind.
         outside = [s for s in own_steps(codes, channel) if -LONGEST_MOVE <= s[0] < 0 and not in_box(s[1], box)]
         settle_steps(look, column, channel, codes, sorted(outside, key=lambda s: -s[0]), 0, len(outside))
-    steps = [s for s in own_steps(codes, channel) if box is None or in_box(s[1], box)]
-    missing = stated - sum(step < 0 for step, _, _ in own_steps(codes, channel))
+    every_step = own_steps(codes, channel)
+    steps = [s for s in every_step if box is None or in_box(s[1], box)]
+    missing = stated - sum(step < 0 for step, _, _ in every_step)
     # Falls of a single code are rounding ripples: levelling them takes out no shape, however many.
     # A look whose field ripples by a few codes may count those falls so too (`model ripple_codes`).
     ripples = sum(-look.knob("ripple_codes", 1) <= step < 0 for step, _, _ in steps)

@@ -21,8 +21,7 @@ import weakref
 
 from lookfile import SIZE, node_index
 from remap import smoothstep
-
-TOP = SIZE - 1
+from zero_places import TOP
 # Bisection rounds: the heights are found to far below a grid step.
 HALVINGS = 60
 # An end this far beyond the cube means the row runs to the face; also the bisections' reach.

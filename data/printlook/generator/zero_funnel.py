@@ -15,11 +15,14 @@ import weakref
 from lookfile import SIZE, index_node, node_index
 from remap import smoothstep
 from zero_blocks import FAR, block_nodes, blocks, in_run
+from zero_places import NEIGHBOUR_STEPS, in_cube
 
 # The least distance a node has from a block's edge: the grid's nodes lie on either side of it.
 NEAREST = 0.2
 # Distances (grid steps) over which the low ramp fades out.
 FADE_FROM, FADE_TO = 8.0, 16.0
+# The low ramp's rise per step and its bend, which keep every value outside a block above 0.
+LOW_SLOPE, LOW_BEND = 0.001, 0.0001
 # How soft the high wall is, as a share of the largest softness that keeps every value outside above 0.
 SOFT_MIN_SHARE = 0.3
 # Heights further than this are no surface (a row without zeros).
@@ -78,16 +81,15 @@ def grid_distances(inside):
     """Chamfer distance of every node from the nearest node of a block (two sweeps, steps of
     1, sqrt 2 and sqrt 3): where a block closes, its surfaces' half-spaces no longer bound it."""
     distance = [0.0 if i in inside else FAR for i in range(SIZE ** 3)]
-    offsets = [(dr, dg, db) for dr in (-1, 0, 1) for dg in (-1, 0, 1) for db in (-1, 0, 1)
-               if (dr, dg, db) < (0, 0, 0)]
-    for sweep in (offsets, [(-dr, -dg, -db) for dr, dg, db in offsets]):
-        order = range(SIZE ** 3) if sweep is offsets else range(SIZE ** 3 - 1, -1, -1)
-        steps = [(dr, dg, db, (dr * dr + dg * dg + db * db) ** 0.5) for dr, dg, db in sweep]
+    # The first sweep looks back at the neighbours already visited, the second forward.
+    back = [(dr, dg, db, length) for (dr, dg, db), length in NEIGHBOUR_STEPS if (dr, dg, db) < (0, 0, 0)]
+    ahead = [(-dr, -dg, -db, length) for dr, dg, db, length in back]
+    for order, steps in ((range(SIZE ** 3), back), (range(SIZE ** 3 - 1, -1, -1), ahead)):
         for i in order:
             r, g, b = index_node(i)
             for dr, dg, db, length in steps:
                 q = (r + dr, g + dg, b + db)
-                if all(0 <= c < SIZE for c in q):
+                if in_cube(q):
                     distance[i] = min(distance[i], distance[node_index(*q)] + length)
     return distance
 
@@ -122,13 +124,12 @@ def soft_min(x, y, softness):
 
 class Funnel:
     def __init__(self, look, name):
-        self.low = look.knob("zero_fall_low", 0.001)
-        self.low_bend = look.knob("zero_fall_low_bend", 0.0001)
         self.high = look.knob("zero_fall_high_" + name, 0.03)
         self.high_bend = look.knob("zero_fall_high_bend_" + name, 0.01)
 
-    def low_wall(self, s):
-        return (self.low * s + self.low_bend * s * s) * (1 - smoothstep((s - FADE_FROM) / (FADE_TO - FADE_FROM)))
+    @staticmethod
+    def low_wall(s):
+        return (LOW_SLOPE * s + LOW_BEND * s * s) * (1 - smoothstep((s - FADE_FROM) / (FADE_TO - FADE_FROM)))
 
     def high_wall(self, s):
         return self.high * s + self.high_bend * s * abs(s)

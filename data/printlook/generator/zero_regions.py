@@ -15,7 +15,7 @@ before the remaps:
   from the cut-off with its distance from them (`zero_lift_<C>` per step), so
   the channel reaches 0 with a slope, not a step;
 - near the cut-off the rise is lowered by a share (`zero_toe_<C>`) that fades
-  within a few widths (`zero_toe_width`) and beyond `zero_toe_reach` steps of
+  within a few widths (`zero_toe_width`) and beyond TOE_REACH steps of
   the region: leaving its zeros, the channel bends no more sharply than it
   does elsewhere.
 
@@ -27,15 +27,17 @@ import math
 
 from lookfile import CHANNELS, index_node, node_index
 from remap import smoothstep
-from zero_places import TOP, box_nodes, inside, joint_regions, regions_of, shadowed
+from zero_places import NEIGHBOUR_STEPS, box_nodes, in_cube, inside, joint_regions, regions_of, shadowed
 
 # Width, in output value, over which the lift's floor and the field are blended:
 # a hard maximum would leave a crease where the floor takes over.
 SOFTNESS = 0.002
+# Grid steps from the nodes that may be 0 within which the lift's floor levels off.
+LIFT_REACH = 3
+# Grid steps from the nodes that may be 0 beyond which the toe fades out.
+TOE_REACH = 4
 # The model is run a few times for one look with the same region: its distances are kept.
 DISTANCES = {}
-STEPS = [((dr, dg, db), (dr * dr + dg * dg + db * db) ** 0.5)
-         for dr in (-1, 0, 1) for dg in (-1, 0, 1) for db in (-1, 0, 1) if (dr, dg, db) != (0, 0, 0)]
 
 
 def distances_to(targets):
@@ -55,9 +57,9 @@ def spread_distances(targets):
         d, node = heapq.heappop(heap)
         if d > distance[node]:
             continue
-        for (dr, dg, db), length in STEPS:
+        for (dr, dg, db), length in NEIGHBOUR_STEPS:
             other = (node[0] + dr, node[1] + dg, node[2] + db)
-            if all(0 <= k <= TOP for k in other) and d + length < distance.get(other, math.inf):
+            if in_cube(other) and d + length < distance.get(other, math.inf):
                 distance[other] = d + length
                 heapq.heappush(heap, (d + length, other))
     return distance
@@ -158,16 +160,15 @@ def shaped_channel(look, column, channel, ranges, faces, zeros_of):
     kept = kept_positive(look, channel, ranges, faces, seeds)
     free = [n for n in box_nodes(ranges) if n not in kept]
     level = cut_off([pressed[node_index(*n)] for n in free], stated)
-    slope, reach = look.knob("zero_lift_" + CHANNELS[channel], 0.0), look.knob("zero_lift_reach", 3)
+    slope = look.knob("zero_lift_" + CHANNELS[channel], 0.0)
     distances = distances_to(free)
     share, width = look.knob("zero_toe_" + CHANNELS[channel], 0.0), look.knob("zero_toe_width", 0.03)
-    toe_reach = look.knob("zero_toe_reach", 4)
     shaped = []
     for i, value in enumerate(pressed):
         distance = distances[index_node(i)]
         if distance > 0:
-            value = smooth_max(value, level + lift_floor(distance, slope, reach))
-        shaped.append(level + toe(value - level, share * near_share(distance, toe_reach), width))
+            value = smooth_max(value, level + lift_floor(distance, slope, LIFT_REACH))
+        shaped.append(level + toe(value - level, share * near_share(distance, TOE_REACH), width))
     return shaped, {n for n in free if pressed[node_index(*n)] < level}
 
 

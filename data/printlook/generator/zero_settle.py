@@ -16,6 +16,7 @@ from counts import LONGEST_MOVE, free_nodes
 from lookfile import node_index
 from zero_places import (away_from_face, box_nodes, inside, joint_regions, neighbours, regions_of, run_faults,
                          towards_face)
+from zero_regions import stated_count
 
 # More faults than this are a shape the field lacks, not rounding.
 MOST_FAULTS = 64
@@ -126,7 +127,7 @@ def settle_faults(column):
 def settle_joint(look, texts, first, second, joint):
     """The stated count of nodes where two channels are both 0, all inside their joint box: the
     second channel's zeros move in or out of the joint box, its own count kept."""
-    stated = next((int(v) for kind, _, v in look.targets if kind == "both_zero"), None)
+    stated = stated_count(look, "both_zero", [])
     region = regions_of(look, second)
     if stated is None or not region:
         return

@@ -12,8 +12,8 @@ drop, so that the line bends into the zeros rather than folding beside them.
 """
 
 from codes import code_text, smallest_free_code
-from lookfile import SIZE, index_node, node_index
-from zero_places import neighbours
+from lookfile import index_node, node_index
+from zero_places import neighbours, stepped
 
 # Codes under the stated top that the highest value beside a zero is brought to, so that
 # rounding and the settling passes after it leave every such value at most the top.
@@ -50,13 +50,9 @@ def behind_drops(values, drops, fixed):
         node = index_node(i)
         for axis in range(3):
             for step in (-1, 1):
-                front, back = node[axis] - step, node[axis] + step
-                if not (0 <= front < SIZE and 0 <= back < SIZE):
+                ahead, across = stepped(node, axis, -step), stepped(node, axis, step)
+                if ahead is None or across is None:
                     continue
-                ahead = list(node)
-                ahead[axis] = front
-                across = list(node)
-                across[axis] = back
                 j = node_index(*across)
                 if values[node_index(*ahead)] <= 0 < values[j] and j not in drops and j not in fixed:
                     behind[j] = max(behind.get(j, 0.0), BEHIND_SHARE * drops[i])
