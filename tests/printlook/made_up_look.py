@@ -32,6 +32,14 @@ def written_look(directory, lines):
     return Look(path)
 
 
+def fitted_pins(lines, fit):
+    """(the look of the given lines after fit, its pins before)."""
+    with tempfile.TemporaryDirectory() as directory:
+        look = written_look(directory, lines)
+        before = dict(look.pins)
+        return fit(look), before
+
+
 class FieldTableCase(unittest.TestCase):
     """Tests on the table of a made-up field (the class's `field`), with a folder for their looks."""
 

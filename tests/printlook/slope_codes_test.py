@@ -9,7 +9,6 @@ pin pair that already meets its slope keeps the look's own text.
 
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "printlook",
@@ -20,7 +19,7 @@ from lookfile import CHANNELS, node_index  # noqa: E402
 from metrics import stored_slope  # noqa: E402
 from slope_codes import REACH, with_slope_codes  # noqa: E402
 
-from made_up_look import LEVELS, written_look  # noqa: E402
+from made_up_look import LEVELS, fitted_pins  # noqa: E402
 
 # Half a unit of the sixth decimal a slope is stated with.
 SLOPE_PRECISION = 5e-7
@@ -57,10 +56,7 @@ class StoredSlopeTest(unittest.TestCase):
 
 class SlopeCodesTest(unittest.TestCase):
     def fitted(self, lines):
-        with tempfile.TemporaryDirectory() as directory:
-            look = written_look(directory, lines)
-            before = dict(look.pins)
-            return with_slope_codes(look), before
+        return fitted_pins(lines, with_slope_codes)
 
     def test_pins_move_to_codes_whose_floats_meet_the_slope(self):
         for below, above, channel, axis, stated in CASES:

@@ -33,6 +33,12 @@ def settle_cross_falls(look, texts):
     return texts
 
 
+def settle_cross_falls_after_bends(look, texts):
+    """settle_cross_falls again where a look asks (`model cross_falls_after_bends 1`): easing
+    the sharpest bends moves a few nodes across a neighbour's level and can turn a step."""
+    return settle_cross_falls(look, texts) if look.knob("cross_falls_after_bends", 0) else texts
+
+
 def axis_steps(codes, axis):
     return [(codes[after] - codes[before], before, after)
             for line in own_lines(axis) for before, after in zip(line, line[1:])]

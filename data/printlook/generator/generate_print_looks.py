@@ -34,7 +34,7 @@ from counts import settle_counts  # noqa: E402
 from crease_ease import with_eased_creases  # noqa: E402
 from cross_fall_depth import with_cross_fall_depth  # noqa: E402
 from cross_falls import shape_cross_falls  # noqa: E402
-from cross_settle import settle_cross_falls  # noqa: E402
+from cross_settle import settle_cross_falls, settle_cross_falls_after_bends  # noqa: E402
 from dips import with_dip  # noqa: E402
 from distinct import settle_distinct  # noqa: E402
 from edge_falls import with_edge_falls  # noqa: E402
@@ -66,6 +66,7 @@ from placed_falls import settle_placed_falls, with_placed_falls  # noqa: E402
 from lone_extremes import settle_lone_extremes  # noqa: E402
 from own_rise import with_own_rise  # noqa: E402
 from quantiles import settle_quantiles  # noqa: E402
+from rays import with_ray_codes  # noqa: E402
 from ramp_peak import with_ramp_peaks  # noqa: E402
 from rank_means import with_mean_by_rank  # noqa: E402
 from red_levels import with_red_levels  # noqa: E402
@@ -274,6 +275,7 @@ def settled(look, texts):
                    settle_order_kept, settle_below_floor, settle_counts, settle_slice_ends, settle_cross_falls,
                    settle_level_counts, settle_both_zero, settle_zero_places, settle_spreads, settle_quantiles,
                    with_blue_runs, with_red_levels, settle_identical, settle_largest_step, settle_largest_bend,
+                   settle_cross_falls_after_bends,
                    settle_placed_falls, settle_strict_rise, settle_distinct, settle_order_kept_late,
                    settle_order_shares, settle_jump_codes, settle_rise_codes, settle_mean_codes, settle_listed_falls,
                    settle_own_level_pairs, settle_falls_in_place, settle_distinct, settle_bend_quantiles,
@@ -315,7 +317,7 @@ def source_text(look, texts):
 
 def outputs(file_name):
     """{path: text} of everything generated from one look description."""
-    look = with_slope_codes(Look(os.path.join(ROOT, "looks", file_name)))
+    look = with_ray_codes(with_slope_codes(Look(os.path.join(ROOT, "looks", file_name))))
     texts = build(look)
     table_file = look.name[0].upper() + look.name[1:] + ".cpp"
     return {os.path.join(ROOT, "generated", table_file): source_text(look, texts),

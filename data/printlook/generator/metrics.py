@@ -11,6 +11,7 @@ from lookfile import CHANNELS, SIZE, index_node, node_index
 from grey_order import GreyOrderMeasures
 from own_order import OwnOrderMeasures
 from ramp_peak import CORNERS as RAMP_DIRECTIONS
+from rays import RayMeasures
 from lone_extremes import SliceEndMeasures
 from rim_measures import RIM_COUNT_KINDS, RimMeasures
 from zero_place_measures import ZeroPlaceMeasures
@@ -35,7 +36,7 @@ CORNERS = {name: tuple((SIZE - 1) * d for d in direction) for name, direction in
 
 
 class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures,
-               ZeroPlaceMeasures, BendPlaceMeasures, FormMeasures):
+               ZeroPlaceMeasures, BendPlaceMeasures, FormMeasures, RayMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
