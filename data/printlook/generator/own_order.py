@@ -166,7 +166,9 @@ def settle_listed_falls(look, texts):
         for line in own_lines(channel):
             for before, after in zip(line, line[1:]):
                 if before in depths:
+                    # Two listed falls in a row share a node: the second keeps the first's exact.
                     exact_fall(look, column, before, after, depths[before], bound, held)
+                    bound = bound | {after}
                 elif after not in bound and float(column[before]) > 0 and float(column[after]) <= float(column[before]):
                     column[after] = least_rise_text(look, column[before], held)
     return texts
