@@ -3,6 +3,7 @@
 A made-up table whose red rises along r everywhere but for a few stray falls and
 level pairs is settled: afterwards red falls only at the listed steps, each by
 exactly its stated six-decimal depth, and no two non-zero neighbours along r are level, while a bound node never moves.
+Of two listed falls in a row, settling the second leaves the first exact.
 A blue that rises with r off the grey axis is dented until each step off grey
 lowers it, by a few codes and smoothly.
 """
@@ -56,6 +57,19 @@ class OwnOrderTest(unittest.TestCase):
         for node, depth in LISTED.items():
             self.assertAlmostEqual(after.m_fall_at("R", *node), float(depth), delta=5e-7, msg=str(node))
         self.assertEqual(settled[0][node_index(*BOUND)], texts[0][node_index(*BOUND)])
+
+    def test_a_second_listed_fall_in_a_row_keeps_the_first_exact(self):
+        # The second fall's depth is met only with the shared node a code away, which would
+        # take the first fall a code off its depth.
+        line = {3: "0.230667", 4: "0.227921", 5: "0.227600"}
+        with tempfile.TemporaryDirectory() as directory:
+            look = written_look(directory, ["levels 65536", "model listed_falls_B 1",
+                                            "target fall_at B 0 31 3 0.002746", "target fall_at B 0 31 4 0.000213"])
+        texts = texts_of(lambda r, g, b: (0.5, 0.5, 0.1 + 0.02 * b))
+        for b, text in line.items():
+            texts[2][node_index(0, 31, b)] = text
+        settled = Measures(settle_listed_falls(look, texts), look.levels)
+        self.assertAlmostEqual(settled.m_fall_at("B", 0, 31, 3), 0.002746, delta=5e-7)
 
     def test_a_step_off_grey_lowers_blue_smoothly(self):
         with tempfile.TemporaryDirectory() as directory:
