@@ -27,6 +27,8 @@ OWN_STRIDE = (SIZE * SIZE, SIZE, 1)
 MICRO = 1000000
 # Codes either side of the estimate searched for an exact six-decimal fall.
 FALL_REACH = 3
+# Codes the near end of a listed fall may move to find one.
+NEAR_REACH = 2
 
 
 def listed_nodes(args):
@@ -126,8 +128,10 @@ def code_falling_by(look, near_text, depth):
 
 
 def exact_falls(look, column, near, far, depth, bound):
-    """(near text, far text) pairs that fall exactly by depth, near moved by at most two codes."""
-    shifts = (0,) if near in bound else (0, 1, -1, 2, -2)
+    """(near text, far text) pairs that fall exactly by depth, near moved by at most two codes,
+    or as many as the look allows (`model listed_fall_reach N`)."""
+    reach = int(look.knob("listed_fall_reach", NEAR_REACH))
+    shifts = (0,) if near in bound else (0,) + tuple(s for k in range(1, reach + 1) for s in (k, -k))
     pairs = []
     for shift in shifts:
         near_text = code_text(code_of(column[near], look.levels) + shift, look.levels)
