@@ -126,9 +126,9 @@ def value_share(value, white):
 
 def unit_fields(look, channel, values):
     """Each axis's unit tilt of the channel as its values take it."""
-    listed = {node for node, c in {**look.fixed, **look.chosen()} if c == channel}
-    quiet = quiet_shares({node for node in listed if max(NODES[node]) > min(NODES[node])})
-    shares = [0.0 if i in listed else q * value_share(v, values[WHITE])
+    free = set(look.free_nodes(channel))
+    quiet = quiet_shares({i for i, node in enumerate(NODES) if i not in free and max(node) > min(node)})
+    shares = [0.0 if i not in free else q * value_share(v, values[WHITE])
               for i, (v, q) in enumerate(zip(values, quiet))]
     return [[t * s for t, s in zip(tilt, shares)] for tilt in TILTS[channel]]
 

@@ -13,7 +13,7 @@ nothing else measured moves. Switched on by `model lone_extremes 1`.
 from collections import Counter
 
 from codes import code_of, code_text
-from counts import free_nodes, inside_bounds
+from counts import inside_bounds
 from falls import STRIDES, own_lines
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from move_guard import ROW_MARGIN, MoveGuard, same_side
@@ -142,7 +142,7 @@ def same_line(i, k, stride):
 def moved_off(look, texts, guard, channel, node, direction):
     """Moves the node's value of the channel by a code or two in direction, and another free value
     of the channel back by as much, so that every stated average and the distinct values stay."""
-    free = free_nodes(look, channel)
+    free = look.free_nodes(channel)
     if node not in set(free):
         return False
     old = texts[channel][node]

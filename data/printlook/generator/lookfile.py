@@ -222,5 +222,10 @@ class Look:
                 ends[(node_index(*far), CHANNELS.index(name))] = "%.6f" % (float(start) + step)
         return ends
 
+    def free_nodes(self, channel):
+        """The nodes, in order, whose value of the channel the look neither binds nor chooses."""
+        chosen = self.chosen()
+        return [i for i in range(SIZE ** 3) if (i, channel) not in self.fixed and (i, channel) not in chosen]
+
     def knob(self, key, default):
         return self.model.get(key, default)

@@ -9,7 +9,7 @@ Switched on by `model settle_mean_codes 1`.
 """
 
 from codes import code_of, code_text
-from counts import free_nodes, inside_bounds
+from counts import inside_bounds
 from lookfile import CHANNELS, SIZE
 from move_guard import MoveGuard
 
@@ -34,7 +34,7 @@ def settled_mean(look, texts, channel, stated):
     guard.release_rows(lambda row: row.channel == channel and row.stated == stated and is_mean_row(row))
     needed = codes_to_stated(look, guard.values[channel], stated)
     direction = 1 if needed > 0 else -1
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     count = SIZE ** 3
     for i in ((k * SCATTER) % count for k in range(count)):
         if needed == 0:

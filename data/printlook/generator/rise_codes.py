@@ -12,7 +12,7 @@ count of distinct values and triples as it was. Switched on by `model settle_ris
 """
 
 from codes import code_of, code_text
-from counts import free_nodes, inside_bounds
+from counts import inside_bounds
 from distinct import Tally
 from lookfile import CHANNELS, SIZE, index_node
 from mean_codes import is_mean_row, settled_targets
@@ -38,7 +38,7 @@ def codes_to_stated(look, value, stated):
 def face_turns(channel, axis, look):
     """Free nodes of the near and far faces, scattered and taken by turns, so the moves
     spread over both faces: (node, face)."""
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     count = SIZE ** 3
     order = [i for i in ((k * SCATTER) % count for k in range(count)) if i in free]
     far = [(i, FAR) for i in order if index_node(i)[axis] == SIZE - 1]
