@@ -12,8 +12,7 @@ those are settled on codes at the end.
 from bend_place import at_place, exact_candidate, shaped_place
 from codes import code_near, code_text
 from counts import DEPTH_REACH
-from falls import STRIDES
-from lookfile import SIZE, index_node
+from lookfile import SIZE, STRIDES, index_node
 from step_cap import LINES
 
 ROUNDS = 3

@@ -16,8 +16,7 @@ Switched on by `model ease_creases S` (the share, e.g. 0.02), with
 """
 
 from bend_cap import OFF_FLOOR
-from falls import STRIDES
-from lookfile import SIZE
+from lookfile import SIZE, STRIDES
 from remap import smoothstep
 
 # Unless a look says otherwise: the bulk's bends (about a thousandth) stay

@@ -12,8 +12,8 @@ its side of the black and white entries, so no other count moves.
 
 from codes import code_of, code_text
 from counts import inside_bounds
-from falls import STRIDES, own_lines
-from lookfile import CHANNELS, SIZE, index_node
+from falls import own_lines
+from lookfile import CHANNELS, SIZE, STRIDES, index_node
 from move_guard import neighbours, same_side, sign
 
 # The farthest a node moves to turn a step or take a depth, in codes: unseen in any picture.

@@ -29,8 +29,7 @@ then a toe, every dip bridged, and the change is given to its neighbours alike.
 import math
 
 from dips import bridged
-from falls import STRIDES
-from lookfile import CHANNELS, SIZE
+from lookfile import CHANNELS, SIZE, STRIDES
 from places import AXES, NOWHERE, read_place
 
 LAST = SIZE - 1

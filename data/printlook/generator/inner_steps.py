@@ -13,9 +13,8 @@ times.
 
 import weakref
 
-from lookfile import SIZE, index_node
+from lookfile import SIZE, STRIDES, index_node
 
-STRIDES = (SIZE * SIZE, SIZE, 1)
 ROUNDS = 4
 # Codes inside the cap, so that rounding to codes leaves no step past it.
 MARGIN_CODES = 3

@@ -46,6 +46,12 @@ import re
 
 SIZE = 33
 CHANNELS = "RGB"
+# How far the node index moves for one step along r, g and b: blue runs fastest.
+STRIDES = (SIZE * SIZE, SIZE, 1)
+AXIS_STRIDES = dict(zip("rgb", STRIDES))
+# A prime step through the nodes: k * SCATTER modulo a count of them visits each once (the count
+# shares no factor with it) and spreads moves over the cube instead of gathering them in its first lines.
+SCATTER = 7919
 
 
 def half_unit(text):

@@ -10,13 +10,9 @@ Switched on by `model settle_mean_codes 1`.
 
 from codes import code_of, code_text
 from counts import inside_bounds
-from lookfile import CHANNELS, SIZE
+from lookfile import CHANNELS, SCATTER, SIZE
 from move_guard import MoveGuard
 
-# A step through the nodes that visits each once and spreads the moves over the
-# cube instead of gathering them in its first lines; prime, so it shares no
-# factor with the node count.
-SCATTER = 7919
 
 
 def codes_to_stated(look, column, stated):

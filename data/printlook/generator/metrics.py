@@ -7,7 +7,7 @@ from codes import float32
 from colour_places import ColourPlaceMeasures
 from forms import FORM_KINDS, SHARED_CODES, FormMeasures
 from hue import order_counts
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from lookfile import AXIS_STRIDES, CHANNELS, SIZE, index_node, node_index
 from grey_order import GreyOrderMeasures
 from own_order import OwnOrderMeasures
 from ramp_peak import CORNERS as RAMP_DIRECTIONS
@@ -15,7 +15,6 @@ from lone_extremes import SliceEndMeasures
 from rim_measures import RIM_COUNT_KINDS, RimMeasures
 from zero_place_measures import ZeroPlaceMeasures
 
-STRIDES = {"r": SIZE * SIZE, "g": SIZE, "b": 1}
 OWN_AXIS = {0: "r", 1: "g", 2: "b"}
 COUNT_KINDS = {
     "floor_entries", "below_floor", "count_above", "count_below", "distinct", "distinct_channel",
@@ -40,7 +39,7 @@ class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasu
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
         self.levels = levels
-        self.steps = {axis: self._steps(stride) for axis, stride in STRIDES.items()}
+        self.steps = {axis: self._steps(stride) for axis, stride in AXIS_STRIDES.items()}
 
     @staticmethod
     def _steps(stride):
@@ -159,7 +158,7 @@ class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasu
 
     def m_mean_rise_along(self, axis, name):
         v = self.channel(name)
-        stride = STRIDES[axis]
+        stride = AXIS_STRIDES[axis]
         starts = [i for i in range(SIZE ** 3) if (i // stride) % SIZE == 0]
         return sum(v[i + 32 * stride] - v[i] for i in starts) / len(starts)
 
@@ -239,7 +238,7 @@ class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasu
 
     def _second_differences(self):
         result = []
-        for axis, stride in STRIDES.items():
+        for axis, stride in AXIS_STRIDES.items():
             for column in self.values:
                 result += [abs(column[i + stride] - 2 * column[i] + column[i - stride])
                            for i in range(SIZE ** 3) if 0 < (i // stride) % SIZE < SIZE - 1]
@@ -280,7 +279,7 @@ class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasu
 def slope_nodes(axis):
     """The nodes one grid step below and above mid grey along an axis."""
     centre = node_index(16, 16, 16)
-    return centre - STRIDES[axis], centre + STRIDES[axis]
+    return centre - AXIS_STRIDES[axis], centre + AXIS_STRIDES[axis]
 
 
 def stored_slope(above, below):

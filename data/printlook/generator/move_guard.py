@@ -19,8 +19,7 @@ here once.
 
 import math
 
-from falls import STRIDES
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from lookfile import CHANNELS, SIZE, STRIDES, index_node, node_index
 from lookup import lookup_corners
 
 DIAGONAL = node_index(1, 1, 1)

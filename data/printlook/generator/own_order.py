@@ -19,11 +19,9 @@ A node the look binds is never moved.
 from codes import code_of, code_text
 from face_shoulders import with_face_shoulders
 from falls import own_lines
-from lookfile import CHANNELS, SIZE, node_index
+from lookfile import CHANNELS, SIZE, STRIDES, node_index
 from placed_falls import dented
 
-# Own-axis stride of each channel, r slowest.
-OWN_STRIDE = (SIZE * SIZE, SIZE, 1)
 MICRO = 1000000
 # Codes either side of the estimate searched for an exact six-decimal fall.
 FALL_REACH = 3
@@ -39,7 +37,7 @@ class OwnOrderMeasures:
 
     def _own_pairs(self, channel):
         v = self.values[channel]
-        stride = OWN_STRIDE[channel]
+        stride = STRIDES[channel]
         return [(v[i], v[i + stride], i) for i in range(SIZE ** 3) if (i // stride) % SIZE < SIZE - 1]
 
     def m_falls_outside(self, name, *nodes):
@@ -109,7 +107,7 @@ def with_listed_dents(look, values, channel):
     if look.knob("listed_fall_shoulders_" + CHANNELS[channel], 0):
         return with_face_shoulders(look, values, channel, stated_depths(look, channel))
     for near, depth in sorted(stated_depths(look, channel).items()):
-        values = dented(look, values, channel, (near, near + OWN_STRIDE[channel]), depth)
+        values = dented(look, values, channel, (near, near + STRIDES[channel]), depth)
     return values
 
 
