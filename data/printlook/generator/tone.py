@@ -10,6 +10,13 @@ range still move smoothly.
 import bisect
 
 
+def hermite(start, start_slope, end, end_slope, t):
+    """The cubic from start to end over t in [0, 1] with the given slopes (per unit of t)."""
+    t2, t3 = t * t, t * t * t
+    return ((2 * t3 - 3 * t2 + 1) * start + (t3 - 2 * t2 + t) * start_slope
+            + (-2 * t3 + 3 * t2) * end + (t3 - t2) * end_slope)
+
+
 class ToneCurve:
     def __init__(self, xs, ys, low_slope, high_gain):
         self.xs = list(xs)
@@ -46,10 +53,7 @@ class ToneCurve:
         # Inside the span: the last segment starting at or below x.
         i = bisect.bisect_right(xs, x) - 1
         h = xs[i + 1] - xs[i]
-        t = (x - xs[i]) / h
-        t2, t3 = t * t, t * t * t
-        return ((2 * t3 - 3 * t2 + 1) * ys[i] + (t3 - 2 * t2 + t) * h * self.slopes[i]
-                + (-2 * t3 + 3 * t2) * ys[i + 1] + (t3 - t2) * h * self.slopes[i + 1])
+        return hermite(ys[i], h * self.slopes[i], ys[i + 1], h * self.slopes[i + 1], (x - xs[i]) / h)
 
     def inverse(self, y, hint):
         """The input giving y; on a flat stretch the one nearest to hint."""
