@@ -20,7 +20,7 @@ searched. A look switches them on with `model mean_steps 1`.
 import functools
 
 from codes import code_of, code_text, smallest_free_code
-from lookfile import CHANNELS, SIZE, index_node
+from lookfile import CHANNELS, SIZE, WHITE, index_node
 from model import GRID, solve
 from remap import smoothstep
 
@@ -28,7 +28,6 @@ from remap import smoothstep
 ROUNDS = 2
 # Values within this of 0 or of the white entry's value take only part of a tilt.
 FADE = 0.2
-WHITE = SIZE ** 3 - 1
 # Reach of the calm about a listed node, in grid steps: wide enough that the
 # tilt held off about the node bends no more sharply than the model does.
 CALM_REACH = 16

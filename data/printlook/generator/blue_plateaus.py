@@ -18,8 +18,8 @@ nodes, are as many neighbouring pairs as the look states identical.
 import math
 import weakref
 
-from lookfile import SIZE, STRIDES, node_index
-from plateau_bridge import TOP, bridged_levels, caught_up
+from lookfile import SIZE, STRIDES, TOP, node_index
+from plateau_bridge import bridged_levels, caught_up
 
 # Bisection steps for the reach in green, and its widest.
 STEPS = 40

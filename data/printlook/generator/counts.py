@@ -11,7 +11,7 @@ else moves.
 from codes import code_of, code_text, smallest_free_code
 from fall_places import in_box, placed_box
 from falls import own_lines
-from lookfile import CHANNELS, SIZE
+from lookfile import CHANNELS, WHITE
 from move_guard import AFTER, BEFORE, keeps_step_kinds, neighbours, own_axis
 
 # More misses than this are a shape the model lacks, not rounding.
@@ -20,7 +20,6 @@ MOST_MOVES = 16
 LONGEST_MOVE = 64
 # The farthest either end of a fall moves to take the stated depth, in codes.
 DEPTH_REACH = 3
-WHITE = SIZE ** 3 - 1
 
 
 def inside_bounds(look, channel, code):

@@ -13,12 +13,11 @@ its side of the black and white entries, so no other count moves.
 from codes import code_of, code_text
 from counts import inside_bounds
 from falls import own_lines
-from lookfile import CHANNELS, SIZE, STRIDES, index_node
+from lookfile import CHANNELS, SIZE, STRIDES, WHITE, index_node
 from move_guard import neighbours, same_side, sign
 
 # The farthest a node moves to turn a step or take a depth, in codes: unseen in any picture.
 REACH = 8
-WHITE = SIZE ** 3 - 1
 
 
 def settle_cross_falls(look, texts):

@@ -49,6 +49,9 @@ CHANNELS = "RGB"
 # How far the node index moves for one step along r, g and b: blue runs fastest.
 STRIDES = (SIZE * SIZE, SIZE, 1)
 AXIS_STRIDES = dict(zip("rgb", STRIDES))
+# The last node along each axis, and the index of the white corner, where every input is 1.
+TOP = SIZE - 1
+WHITE = SIZE ** 3 - 1
 # A prime step through the nodes: k * SCATTER modulo a count of them visits each once (the count
 # shares no factor with it) and spreads moves over the cube instead of gathering them in its first lines.
 SCATTER = 7919

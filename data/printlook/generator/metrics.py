@@ -7,7 +7,7 @@ from codes import float32
 from colour_places import ColourPlaceMeasures
 from forms import FORM_KINDS, SHARED_CODES, FormMeasures
 from hue import order_counts
-from lookfile import AXIS_STRIDES, CHANNELS, SIZE, index_node, node_index
+from lookfile import AXIS_STRIDES, CHANNELS, SIZE, TOP, index_node, node_index
 from grey_order import GreyOrderMeasures
 from own_order import OwnOrderMeasures
 from ramp_peak import CORNERS as RAMP_DIRECTIONS
@@ -160,7 +160,7 @@ class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasu
         v = self.channel(name)
         stride = AXIS_STRIDES[axis]
         starts = [i for i in range(SIZE ** 3) if (i // stride) % SIZE == 0]
-        return sum(v[i + 32 * stride] - v[i] for i in starts) / len(starts)
+        return sum(v[i + TOP * stride] - v[i] for i in starts) / len(starts)
 
     def m_mean_step(self, name, axis):
         d = self.differences(name, axis)
@@ -181,7 +181,7 @@ class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasu
         return 100.0 * kept[order] / total[order]
 
     def _chroma_ratios(self):
-        return [(max(self.triple(i)) - min(self.triple(i))) / ((max(node) - min(node)) / 32)
+        return [(max(self.triple(i)) - min(self.triple(i))) / ((max(node) - min(node)) / TOP)
                 for i, node in self._off_axis()]
 
     def m_chroma_ratio_median(self):

@@ -16,10 +16,9 @@ bound node keeps its place among its neighbours.
 
 import math
 
-from lookfile import SIZE, node_index
+from lookfile import SIZE, TOP, node_index
 from tone import hermite
 
-TOP = SIZE - 1
 # How far, in nodes across the plane of least blue, a bound node there quiets the plateaus.
 PIN_RADIUS = 3.0
 

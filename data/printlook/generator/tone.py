@@ -79,14 +79,14 @@ class ToneCurve:
 
 def grey_curves(look, fixed_values):
     """One tone curve per channel through the look's grey nodes."""
-    from lookfile import node_index
+    from lookfile import SIZE, TOP, node_index
 
     low_gain = look.knob("low_slope_gain", 1.0)
     high_gain = look.knob("high_slope_gain", 2.0)
     curves = []
     for channel in range(3):
-        knots = [(i / 32, fixed_values[(node_index(i, i, i), channel)])
-                 for i in range(33) if (node_index(i, i, i), channel) in fixed_values]
+        knots = [(i / TOP, fixed_values[(node_index(i, i, i), channel)])
+                 for i in range(SIZE) if (node_index(i, i, i), channel) in fixed_values]
         xs = [x for x, _ in knots]
         ys = [y for _, y in knots]
         rising = [(ys[i + 1] - ys[i]) / (xs[i + 1] - xs[i]) for i in range(len(xs) - 1)

@@ -19,9 +19,9 @@ block steadily.
 import math
 import weakref
 
-from lookfile import SIZE, node_index
+from lookfile import SIZE, TOP, node_index
 from remap import smoothstep
-from zero_places import TOP
+
 # Bisection rounds: the heights are found to far below a grid step.
 HALVINGS = 60
 # Green index of the bowl's lowest point: red's zeros start earliest a little above mid green.
