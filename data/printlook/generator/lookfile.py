@@ -52,8 +52,9 @@ AXIS_STRIDES = dict(zip("rgb", STRIDES))
 # The last node along each axis, and the index of the white corner, where every input is 1.
 TOP = SIZE - 1
 WHITE = SIZE ** 3 - 1
-# A prime step through the nodes: k * SCATTER modulo a count of them visits each once (the count
-# shares no factor with it) and spreads moves over the cube instead of gathering them in its first lines.
+# A prime step through the nodes: k * SCATTER modulo a count of them visits each once when the
+# count shares no factor with it, and spreads the moves over the cube instead of gathering them
+# in its first lines.
 SCATTER = 7919
 
 
