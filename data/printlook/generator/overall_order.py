@@ -29,24 +29,25 @@ def turned_by(columns, anchors, turn):
             for column, turned_column in zip(columns, turned)]
 
 
-def common_turn(columns, anchors, wanted):
+def common_turn(columns, anchors, wanted, then):
     low, high = -1.0, 1.0
     for _ in range(STEPS):
         middle = (low + high) / 2
-        if overall_share(turned_by(columns, anchors, middle)) < wanted:
+        if overall_share(then(turned_by(columns, anchors, middle))) < wanted:
             low = middle
         else:
             high = middle
     return (low + high) / 2
 
 
-def keep_overall_order(look, columns, anchors):
-    """columns turned so that colours keep their channel order about as often as stated.
+def keep_overall_order(look, columns, anchors, then):
+    """columns turned so that colours keep their channel order about as often as stated once
+    `then` (a later pass that turns some hues) has moved them too.
 
     Like the per-order turning, each channel's stated distribution is taken up again afterwards."""
     stated = [value for kind, _, value in look.targets if kind == "order_kept"]
     if not stated or not look.knob("turn_to_order_kept", 0):
         return columns
-    turn = common_turn(columns, anchors, stated[0])
+    turn = common_turn(columns, anchors, stated[0], then)
     turned_columns = turned_by(columns, anchors, turn)
     return [remap_channel(look, c, column, anchors) for c, column in enumerate(turned_columns)]
