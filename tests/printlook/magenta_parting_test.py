@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from made_up_look import LEVELS, texts_of  # noqa: E402
 from magenta_parting import hue_move, parted  # noqa: E402
+from overall_order import BLACK_REACH, black_shares_from  # noqa: E402
 from hue import hue_position, order_of  # noqa: E402
 from lookfile import SIZE, Look, index_node, node_index  # noqa: E402
 from metrics import Measures  # noqa: E402
@@ -49,7 +50,7 @@ class PartingTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.before = faithful_columns()
-        cls.after = parted(cls.before, PINK_SHIFT, VIOLET_SHIFT)
+        cls.after = parted(cls.before, PINK_SHIFT, VIOLET_SHIFT, black_shares_from(0.0, BLACK_REACH))
 
     def test_hue_map_rises_everywhere(self):
         positions = [3 + k / 600 for k in range(1801)]
@@ -81,6 +82,20 @@ class PartingTest(unittest.TestCase):
 
 def columns_from(field):
     return [[float(t) for t in column] for column in texts_of(field)]
+
+
+class BlackSharesTest(unittest.TestCase):
+    def test_turn_comes_in_between_start_and_reach(self):
+        # (node, its share of the turn with the tint kept to node 5 and the turn full from node 10)
+        cases = [((0, 0, 0), 0.0), ((5, 2, 0), 0.0), ((3, 10, 1), 1.0), ((32, 0, 0), 1.0), ((0, 0, 7), None)]
+        shares = black_shares_from(5.0, 10.0)
+        for node, share in cases:
+            with self.subTest(node=node):
+                got = shares[node_index(*node)]
+                if share is None:
+                    self.assertTrue(0 < got < 1)
+                else:
+                    self.assertEqual(got, share)
 
 
 class OrderMeasuresTest(unittest.TestCase):

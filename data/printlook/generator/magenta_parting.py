@@ -22,7 +22,7 @@ saturation stay; the bound nodes are pulled back afterwards.
 import math
 
 from hue import HUE_POSITIONS, NODES, grey_at, moved_in_plane, plane
-from overall_order import BLACK_SHARES
+from overall_order import black_shares
 from remap import restore, smoothstep
 
 # Hue positions (hue.hue_position) of the order centres about magenta: violet
@@ -93,10 +93,11 @@ def with_chroma(colour, grey, chroma):
     return [g + mean_offset + scale * a for g, a in zip(grey, across)]
 
 
-def parted(columns, pink_shift, violet_shift):
-    """columns with the hues about magenta parted, the bound nodes not yet pulled back."""
+def parted(columns, pink_shift, violet_shift, from_black):
+    """columns with the hues about magenta parted, the bound nodes not yet pulled back; from_black
+    gives each node's share of the common turn."""
     colours = []
-    for node, position, black_share, colour in zip(NODES, HUE_POSITIONS, BLACK_SHARES, zip(*columns)):
+    for node, position, black_share, colour in zip(NODES, HUE_POSITIONS, from_black, zip(*columns)):
         # Like the common turn, the parting comes in from black: the shadows keep the black's tint.
         share = fixed_share(position) * black_share
         if share == 0 or max(node) == min(node):
@@ -112,5 +113,5 @@ def with_magenta_parting(look, columns, anchors):
     pink_shift, violet_shift = look.knob("pink_turn", 0.0), look.knob("violet_turn", 0.0)
     if not pink_shift and not violet_shift:
         return columns
-    moved = parted(columns, pink_shift, violet_shift)
+    moved = parted(columns, pink_shift, violet_shift, black_shares(look))
     return [restore(moved[c], {n: v for (n, ch), v in anchors.items() if ch == c}) for c in range(3)]

@@ -59,7 +59,10 @@ def rank_pairs(look, channel, raw, ordered):
         elif kind == "zeros" and free_zeros(look, channel) > 0:
             pairs.append((split_value(ordered, int(stated)), 0.0))
         elif kind == "below_floor" and look.knob("remap_below_floor", 0):
-            pairs.append((split_value(ordered, ranks_under_floor(look, channel, raw, int(stated))),
+            # The later passes lift a few values back over the floor every build; a look may aim
+            # below by that many, and the settling brings the count back.
+            aimed = int(stated) + int(look.knob("below_floor_aim_" + CHANNELS[channel], 0))
+            pairs.append((split_value(ordered, ranks_under_floor(look, channel, raw, aimed)),
                           float(look.floor[channel])))
     return pairs
 
