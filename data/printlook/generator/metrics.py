@@ -9,6 +9,7 @@ from forms import FORM_KINDS, SHARED_CODES, FormMeasures
 from hue import order_counts
 from lookfile import AXIS_STRIDES, CHANNELS, SIZE, TOP, index_node, node_index
 from grey_order import GreyOrderMeasures
+from order_measures import ORDER_COUNT_KINDS, OrderMeasures
 from own_order import OwnOrderMeasures
 from ramp_peak import CORNERS as RAMP_DIRECTIONS
 from lone_extremes import SliceEndMeasures
@@ -25,7 +26,7 @@ COUNT_KINDS = {
     "grey_step_not_lower",
     "zeros_in_plane", "zeros_in_box", "rows_not_to_face", "first_zero", "first_zero_min", "first_zero_min_rows",
     "first_zero_lower_above", "first_zero_bowl_breaks",
-} | RIM_COUNT_KINDS | set(FORM_KINDS) | {SHARED_CODES}
+} | RIM_COUNT_KINDS | ORDER_COUNT_KINDS | set(FORM_KINDS) | {SHARED_CODES}
 PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
 # A local slope is the change over two grid steps in output per input code value.
 SLOPE_SCALE = 16
@@ -34,7 +35,7 @@ CORNERS = {name: tuple((SIZE - 1) * d for d in direction) for name, direction in
 
 
 class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures,
-               ZeroPlaceMeasures, BendPlaceMeasures, FormMeasures):
+               ZeroPlaceMeasures, BendPlaceMeasures, FormMeasures, OrderMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
