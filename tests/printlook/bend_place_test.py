@@ -16,11 +16,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from made_up_look import LEVELS, texts_of, written_look  # noqa: E402
 from bend_cap import settle_largest_bend  # noqa: E402
 from bend_place import with_placed_bend  # noqa: E402
-from lookfile import SIZE, index_node, node_index  # noqa: E402
+from lookfile import SIZE, STRIDES, index_node, node_index  # noqa: E402
 from metrics import Measures  # noqa: E402
 
 SIZE_TEXT = "0.024185"
-STRIDES = (SIZE * SIZE, SIZE, 1)
 PLACE = 6
 
 

@@ -15,12 +15,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from made_up_look import written_look  # noqa: E402
-from lookfile import SIZE, index_node, node_index  # noqa: E402
+from lookfile import SIZE, STRIDES, index_node, node_index  # noqa: E402
 from own_order import with_listed_dents  # noqa: E402
 
 LISTED = {(0, 30, 3): 0.002014, (0, 31, 3): 0.002747, (0, 32, 3): 0.004119, (0, 32, 4): 0.000367}
 BOUND = (0, 32, 0)
-STRIDES = (SIZE * SIZE, SIZE, 1)
 # The steps of the made-up blue bend by at most 0.003; a dent of a 0.04 rise into a fall
 # would bend by more than 0.04, the shoulder spreads it to well under that.
 GENTLE_BEND = 0.025

@@ -4,7 +4,8 @@ A made-up red field dips under its floor over a wide patch of the toe; the
 stated box is narrower. Afterwards no free value outside the box lies under
 the floor, none but the floor entries holds the floor value, as many values as
 stated lie under it, and those are the deepest of the box: the dip keeps its
-core and gives up its rim.
+core and gives up its rim. The remap that places the dip counts only the values
+in the box, since those outside it are lifted back afterwards.
 """
 
 import math
@@ -16,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "printlook",
                                 "generator"))
 
-from floor_box import inside, with_floor_box  # noqa: E402
+from floor_box import inside, ranks_under_floor, with_floor_box  # noqa: E402
 from lookfile import SIZE, index_node  # noqa: E402
 from made_up_look import written_look  # noqa: E402
 
@@ -68,6 +69,19 @@ class FloorBoxTest(unittest.TestCase):
                         self.assertLessEqual(max(raw[i] for i in under), min(raw[i] for i in given_up))
                 # What the box keeps is the model's own dip, untouched.
                 self.assertTrue(all(held[i] == raw[i] for i in under))
+
+    def test_remap_counts_the_dip_inside_the_box_only(self):
+        # The lowest values are taken until the stated count of them lies in the box: the
+        # ones outside it are lifted back over the floor afterwards and do not count.
+        for box, stated in CASES:
+            if stated is None:
+                continue
+            with self.subTest(box=box, stated=stated), tempfile.TemporaryDirectory() as directory:
+                look = look_with(directory, box, stated)
+                raw = [dipped_red(i) for i in range(SIZE ** 3)]
+                lowest = sorted(range(SIZE ** 3), key=raw.__getitem__)[:ranks_under_floor(look, 0, raw, stated)]
+                self.assertEqual(sum(inside(i, box) for i in lowest), stated)
+                self.assertTrue(inside(lowest[-1], box), "the last value taken lies outside the box")
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ from made_up_look import written_look  # noqa: E402
 from edge_turns import with_turned_edges  # noqa: E402
 from falls import own_lines  # noqa: E402
 from inner_steps import calm_nodes, calm_steps, with_inner_step_cap  # noqa: E402
-from lookfile import SIZE, index_node, node_index  # noqa: E402
+from lookfile import SIZE, STRIDES, index_node, node_index  # noqa: E402
 from mean_curve import mean_steps, with_mean_curve  # noqa: E402
 from placed_falls import with_placed_falls  # noqa: E402
 from rim_falls import at_rim, with_rim_falls  # noqa: E402
@@ -34,7 +34,6 @@ PLACE = (20, 16, 16)
 LIFT_SHARES = (0.0, 0.5)
 EDGE_KNOTS = (0, 12, 20, 32)
 CAP = 0.1
-STRIDES = (SIZE * SIZE, SIZE, 1)
 
 
 def dip(r, g, b):

@@ -20,7 +20,7 @@ searched. A look switches them on with `model mean_steps 1`.
 import functools
 
 from codes import code_of, code_text, smallest_free_code
-from lookfile import CHANNELS, SIZE, index_node
+from lookfile import CHANNELS, SIZE, WHITE, index_node
 from model import GRID, solve
 from remap import smoothstep
 
@@ -28,7 +28,6 @@ from remap import smoothstep
 ROUNDS = 2
 # Values within this of 0 or of the white entry's value take only part of a tilt.
 FADE = 0.2
-WHITE = SIZE ** 3 - 1
 # Reach of the calm about a listed node, in grid steps: wide enough that the
 # tilt held off about the node bends no more sharply than the model does.
 CALM_REACH = 16
@@ -126,9 +125,9 @@ def value_share(value, white):
 
 def unit_fields(look, channel, values):
     """Each axis's unit tilt of the channel as its values take it."""
-    listed = {node for node, c in {**look.fixed, **look.chosen()} if c == channel}
-    quiet = quiet_shares({node for node in listed if max(NODES[node]) > min(NODES[node])})
-    shares = [0.0 if i in listed else q * value_share(v, values[WHITE])
+    free = set(look.free_nodes(channel))
+    quiet = quiet_shares({i for i, node in enumerate(NODES) if i not in free and max(node) > min(node)})
+    shares = [0.0 if i not in free else q * value_share(v, values[WHITE])
               for i, (v, q) in enumerate(zip(values, quiet))]
     return [[t * s for t, s in zip(tilt, shares)] for tilt in TILTS[channel]]
 

@@ -9,7 +9,7 @@ nothing else moves. A channel whose dip is stated to keep to a box
 """
 
 from codes import code_of
-from counts import LONGEST_MOVE, free_nodes, moved_across
+from counts import LONGEST_MOVE, moved_across
 from floor_box import inside, stated_box
 from lookfile import CHANNELS
 from move_guard import keeps_step_kinds, own_axis
@@ -30,7 +30,7 @@ def settle_channel(look, column, channel, stated):
     codes = [code_of(t, look.levels) for t in column]
     floor = codes[0]
     missing = stated - sum(c < floor for c in codes)
-    near = [i for i in free_nodes(look, channel) if abs(codes[i] - floor) <= LONGEST_MOVE and may_sink(look, channel, i)]
+    near = [i for i in look.free_nodes(channel) if abs(codes[i] - floor) <= LONGEST_MOVE and may_sink(look, channel, i)]
     own = own_axis(channel)
     # Values whose own-axis steps keep their kinds cross first, so the stated falls stay as they are.
     if missing > 0:

@@ -11,9 +11,8 @@ those are settled on codes at the end.
 
 from bend_place import at_place, exact_candidate, shaped_place
 from codes import code_near, code_text
-from counts import DEPTH_REACH, free_nodes
-from falls import STRIDES
-from lookfile import SIZE, index_node
+from counts import DEPTH_REACH
+from lookfile import SIZE, STRIDES, index_node
 from step_cap import LINES
 
 ROUNDS = 3
@@ -77,7 +76,7 @@ def moved_to_bend(look, column, values, channel, triple, cap, precision, exact):
     """Moves a free, non-zero outer node of a triple so that its second difference is at most the
     cap, or the cap itself (within precision) when exact, and none of that node's others passes
     the cap; whether it could."""
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     for node, middle, other in (triple, triple[::-1]):
         if node not in free or values[node] <= 0:
             continue

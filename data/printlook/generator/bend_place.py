@@ -12,8 +12,7 @@ bend cap then keeps every other bend under the stated size, and the settling on 
 takes every bend elsewhere a code under the one at the place and that one to the size.
 """
 
-from falls import STRIDES
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from lookfile import CHANNELS, SIZE, STRIDES, index_node, node_index
 from places import AXES
 
 # The bend at the place is shaped this many codes under the stated size: the cap leaves it be

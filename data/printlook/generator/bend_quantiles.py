@@ -18,18 +18,15 @@ import sys
 
 from codes import code_of, code_text
 from counts import inside_bounds
-from lookfile import SIZE
+from lookfile import SCATTER, SIZE, STRIDES
 from move_guard import MoveGuard, second_differences
 from report import rows_but
 
-STRIDES = (SIZE * SIZE, SIZE, 1)
 # Values are six-decimal texts: in millionths every value and bend is a whole number.
 MICRO = 10 ** 6
 # The farthest a value moves, in codes: so small a move is unseen. One-code
 # moves are all tried before any longer one.
 REACH = 3
-# A prime step through the nodes, coprime to their count.
-SCATTER = 7919
 SHARES = {"second_diff_median": lambda count: count // 2, "second_diff_p99": lambda count: int(0.99 * count)}
 
 

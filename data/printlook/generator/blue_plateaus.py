@@ -18,8 +18,8 @@ nodes, are as many neighbouring pairs as the look states identical.
 import math
 import weakref
 
-from lookfile import SIZE, node_index
-from plateau_bridge import TOP, bridged_levels, caught_up
+from lookfile import SIZE, STRIDES, TOP, node_index
+from plateau_bridge import bridged_levels, caught_up
 
 # Bisection steps for the reach in green, and its widest.
 STEPS = 40
@@ -50,8 +50,7 @@ def bound_identical_pairs(look):
     for (i, c), text in look.fixed.items():
         triples.setdefault(i, [None] * 3)[c] = float(text)
     whole = {i: tuple(t) for i, t in triples.items() if None not in t}
-    strides = (SIZE * SIZE, SIZE, 1)
-    return sum(whole.get(i + s) == t for i, t in whole.items() for s in strides if (i // s) % SIZE < TOP)
+    return sum(whole.get(i + s) == t for i, t in whole.items() for s in STRIDES if (i // s) % SIZE < TOP)
 
 
 def red_weight(look, r):

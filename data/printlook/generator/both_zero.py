@@ -8,7 +8,7 @@ G keeps its count of zeros, and its steps along g keep their kinds.
 """
 
 from codes import code_text, smallest_free_code
-from counts import MOST_MOVES, free_nodes, moved_across
+from counts import MOST_MOVES, moved_across
 from lookfile import SIZE, index_node
 
 G = 1
@@ -37,7 +37,7 @@ def settle_both_zero(look, texts):
     # A code above the smallest positive one, so that the smallest keeps its places.
     least = smallest_free_code(look, G) + 1
     least_value = float(code_text(least, look.levels))
-    free = free_nodes(look, G)
+    free = look.free_nodes(G)
     joining = sorted((i for i in free if red[i] == 0 and green[i] > 0 and starts_or_continues_run(green, i)),
                      key=lambda i: green[i])[:missing]
     leaving = sorted((i for i in free if red[i] != 0 and green[i] == 0 and ends_run_before_rise(green, i, least_value)),

@@ -11,7 +11,7 @@ else moves.
 from codes import code_of, code_text, smallest_free_code
 from fall_places import in_box, placed_box
 from falls import own_lines
-from lookfile import CHANNELS, SIZE
+from lookfile import CHANNELS, WHITE
 from move_guard import AFTER, BEFORE, keeps_step_kinds, neighbours, own_axis
 
 # More misses than this are a shape the model lacks, not rounding.
@@ -20,12 +20,6 @@ MOST_MOVES = 16
 LONGEST_MOVE = 64
 # The farthest either end of a fall moves to take the stated depth, in codes.
 DEPTH_REACH = 3
-WHITE = SIZE ** 3 - 1
-
-
-def free_nodes(look, channel):
-    chosen = look.chosen()
-    return [i for i in range(SIZE ** 3) if (i, channel) not in look.fixed and (i, channel) not in chosen]
 
 
 def inside_bounds(look, channel, code):
@@ -50,7 +44,7 @@ def settle_above_white(look, column, channel, stated):
     missing = stated - sum(c > white for c in codes)
     if not 0 < abs(missing) <= MOST_MOVES:
         return
-    near = [i for i in free_nodes(look, channel) if abs(codes[i] - white) <= LONGEST_MOVE]
+    near = [i for i in look.free_nodes(channel) if abs(codes[i] - white) <= LONGEST_MOVE]
     if missing > 0:
         if not inside_bounds(look, channel, white + 1):
             return
@@ -67,7 +61,7 @@ def settle_zeros(look, column, channel, stated):
     if not 0 < abs(missing) <= MOST_MOVES:
         return
     least = smallest_free_code(look, channel)
-    free = free_nodes(look, channel)
+    free = look.free_nodes(channel)
     if missing > 0:
         # The smallest values at the edge of the zero region join it.
         edge = [i for i in free if 0 < codes[i] <= LONGEST_MOVE and any(codes[j] == 0 for j in neighbours(i))]
@@ -89,7 +83,7 @@ def own_steps(codes, channel):
 
 def settle_steps(look, column, channel, codes, candidates, shift, moves_wanted):
     """The node after each candidate step takes the code before it plus shift, until enough have."""
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     least = smallest_free_code(look, channel)
     touched = set()
     moves = 0
@@ -190,7 +184,7 @@ def depth_moves(reach):
 def reach_depth(look, column, channel, codes, fall, stated, precision, reach=DEPTH_REACH):
     """Moves the two ends of a fall by up to reach codes so that it falls by the stated depth; whether it could."""
     _, before, after = fall
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     least = smallest_free_code(look, channel)
     for move_before, move_after in depth_moves(reach):
         if (move_before and before not in free) or (move_after and after not in free):
@@ -213,7 +207,7 @@ def reach_depth(look, column, channel, codes, fall, stated, precision, reach=DEP
 def hold_lines(look, column, channel, codes, deepest, reach):
     """Raises free nodes by up to reach codes, from the start of each own-axis line,
     so that no step falls deeper than deepest."""
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     for line in own_lines(channel):
         for before, after in zip(line, line[1:]):
             code = codes[after]

@@ -16,8 +16,7 @@ Switched on by `model ease_creases S` (the share, e.g. 0.02), with
 """
 
 from bend_cap import OFF_FLOOR
-from falls import STRIDES
-from lookfile import SIZE
+from lookfile import SIZE, STRIDES
 from remap import smoothstep
 
 # Unless a look says otherwise: the bulk's bends (about a thousandth) stay
@@ -43,7 +42,7 @@ def with_eased_creases(look, values, channel):
     strength = look.knob("ease_creases", 0)
     if not strength:
         return values
-    kept = {i for (i, c) in look.fixed if c == channel} | {i for (i, c) in look.chosen() if c == channel}
+    free = set(look.free_nodes(channel))
     moves = easing(values, look.knob("ease_creases_knee", KNEE), look.knob("ease_creases_width", WIDTH), strength)
-    return [value if i in kept or value <= 0 else max(value + move, OFF_FLOOR)
+    return [value if i not in free or value <= 0 else max(value + move, OFF_FLOOR)
             for i, (value, move) in enumerate(zip(values, moves))]

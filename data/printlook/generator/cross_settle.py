@@ -11,14 +11,13 @@ its side of the black and white entries, so no other count moves.
 """
 
 from codes import code_of, code_text
-from counts import free_nodes, inside_bounds
-from falls import STRIDES, own_lines
-from lookfile import CHANNELS, SIZE, index_node
+from counts import inside_bounds
+from falls import own_lines
+from lookfile import CHANNELS, SIZE, STRIDES, WHITE, index_node
 from move_guard import neighbours, same_side, sign
 
 # The farthest a node moves to turn a step or take a depth, in codes: unseen in any picture.
 REACH = 8
-WHITE = SIZE ** 3 - 1
 
 
 def settle_cross_falls(look, texts):
@@ -58,7 +57,7 @@ def settle_count(look, column, channel, axis, stated):
     codes = [code_of(t, look.levels) for t in column]
     steps = axis_steps(codes, axis)
     missing = int(stated) - sum(step < 0 for step, _, _ in steps)
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     # More falls: the shallowest rises fall by a code; fewer: the shallowest falls rise by one.
     wrong = sorted((s for s in steps if (s[0] > 0 if missing > 0 else s[0] < 0)), key=lambda s: abs(s[0]))
     shift = -1 if missing > 0 else 1
@@ -78,7 +77,7 @@ def settle_depth(look, column, channel, axis, stated):
     """The deepest fall along the axis made the stated one by moving its lower end."""
     codes = [code_of(t, look.levels) for t in column]
     precision = look.precisions[("largest_fall_cross", (CHANNELS[channel], "rgb"[axis]))]
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     falls = sorted((s for s in axis_steps(codes, axis) if s[0] < 0), key=lambda s: s[0])
     if not falls or any(s[0] < 0 and depth_of(column, s, codes[s[2]], look) > stated + precision for s in falls):
         return
@@ -106,7 +105,7 @@ def settle_depth_at_top(look, column, codes, channel, fall, stated, precision):
     """The deepest fall made the stated one by raising its upper end: codes are about 15 in the
     sixth decimal apart, so where no code of the lower end gives the depth, one of the upper end may."""
     _, before, after = fall
-    if before not in set(free_nodes(look, channel)):
+    if before not in set(look.free_nodes(channel)):
         return
     for move in range(REACH + 1):
         code = codes[before] + move

@@ -12,8 +12,8 @@ the interpolation's ripples, not the print's.
 
 import math
 
-from falls import STRIDES, own_lines
-from lookfile import CHANNELS, SIZE
+from falls import own_lines
+from lookfile import CHANNELS, SIZE, STRIDES
 
 # Breadth search: the range of the fade's scale and the halvings that refine it.
 LEAST_BREADTH, MOST_BREADTH = 0.1, 4.0

@@ -29,11 +29,9 @@ then a toe, every dip bridged, and the change is given to its neighbours alike.
 import math
 
 from dips import bridged
-from falls import STRIDES
-from lookfile import CHANNELS, SIZE
+from lookfile import CHANNELS, SIZE, STRIDES, TOP
 from places import AXES, NOWHERE, read_place
 
-LAST = SIZE - 1
 # Nodes over which the edge is eased onto its top where the look names no lead.
 DEFAULT_LEAD = 4
 
@@ -80,7 +78,7 @@ def fall(top_node, low_node, top, low):
 
 
 def rest(low_node, low, end):
-    span = LAST - low_node
+    span = TOP - low_node
     return {k: low + (end - low) * ((k - low_node) / span) ** 2 for k in range(low_node + 1, SIZE)}
 
 
@@ -99,8 +97,8 @@ def shaped_edge(levels, first, last, top, low, lead, fixed_at):
     low_node = last + 1
     shaped = dict(approach(levels, start, first, top))
     shaped.update(fall(first, low_node, top, low))
-    if low_node < LAST:
-        shaped.update(rest(low_node, low, levels[LAST]))
+    if low_node < TOP:
+        shaped.update(rest(low_node, low, levels[TOP]))
     return [shaped.get(k, level) for k, level in enumerate(levels)]
 
 
@@ -121,7 +119,7 @@ def edge_target(look, channel, edge, fixed_at):
     name = CHANNELS[channel]
     first, last = stated_edge_fall(look, channel)
     top = look.knob("edge_fall_top_" + name, edge[first])
-    low = edge[LAST] if last + 1 == LAST else look.knob("edge_fall_low_" + name, edge[LAST])
+    low = edge[TOP] if last + 1 == TOP else look.knob("edge_fall_low_" + name, edge[TOP])
     lead = int(look.knob("edge_fall_lead_" + name, DEFAULT_LEAD))
     return shaped_edge(edge, first, last, top, low, lead, fixed_at)
 
@@ -150,5 +148,5 @@ def with_edge_falls(look, values, channel):
     nodes = [edge_node(channel, k, 0, 0) for k in range(SIZE)]
     edge = [fixed.get(i, values[i]) for i in nodes]
     fixed_at = [i in fixed for i in nodes]
-    target = risen_toe(edge, LAST, fixed_at) if rising else edge_target(look, channel, edge, fixed_at)
+    target = risen_toe(edge, TOP, fixed_at) if rising else edge_target(look, channel, edge, fixed_at)
     return spread(values, channel, [t - e for t, e in zip(target, edge)], width, fixed)

@@ -14,7 +14,7 @@ from counts import settle_falls
 from dips import held_outside
 from fall_places import in_box, placed_box
 from falls import own_lines
-from lookfile import CHANNELS
+from lookfile import CHANNELS, SIZE
 
 
 def with_falls_held_in_place(look, values, channel):
@@ -22,8 +22,8 @@ def with_falls_held_in_place(look, values, channel):
     box = placed_box(look, channel)
     if box is None:
         return values
-    fixed = {i for (i, c) in look.fixed if c == channel} | {i for (i, c) in look.chosen() if c == channel}
-    return held_outside(values, own_lines(channel), lambda line, k: in_box(line[k], box), fixed)
+    bound = set(range(SIZE ** 3)).difference(look.free_nodes(channel))
+    return held_outside(values, own_lines(channel), lambda line, k: in_box(line[k], box), bound)
 
 
 def settle_falls_in_place(look, texts):

@@ -13,10 +13,9 @@ table, since rounding to codes turns the shallowest falls into flat steps.
 """
 
 from fall_places import fall_placing
-from lookfile import CHANNELS, SIZE
+from lookfile import CHANNELS, SIZE, STRIDES
 from remap import GREY_SHARES, restore, split_value
 
-STRIDES = (SIZE * SIZE, SIZE, 1)
 ROUNDS = 6
 
 

@@ -36,6 +36,20 @@ def inside(node, ranges):
     return in_ranges(index_node(node), ranges)
 
 
+def ranks_under_floor(look, channel, raw, stated):
+    """How many of the lowest raw values go under the black level so that `stated` of them lie
+    in the channel's stated box: those outside it are mirrored back above the floor later."""
+    ranges = stated_box(look, channel)
+    if ranges is None:
+        return stated
+    inside_count = 0
+    for rank, node in enumerate(sorted(range(len(raw)), key=raw.__getitem__)):
+        if inside_count == stated:
+            return rank
+        inside_count += inside(node, ranges)
+    return len(raw)
+
+
 def with_floor_box(look, values, channel, eased):
     """values under the floor mirrored above it outside the channel's stated box; eased(value) is
     what finishing makes of a value, which decides on which side of the floor it ends."""

@@ -54,6 +54,7 @@ from level_counts import settle_level_counts  # noqa: E402
 from local_values import with_local_values  # noqa: E402
 from lookfile import CHANNELS, SIZE, Look  # noqa: E402
 from lookup_fit import fit_lookups, off_node_corrections  # noqa: E402
+from magenta_parting import with_magenta_parting  # noqa: E402
 from mean_codes import settle_mean_codes  # noqa: E402
 from mean_curve import with_mean_curve  # noqa: E402
 from model import GRID, ChannelModel, evaluate  # noqa: E402
@@ -185,7 +186,9 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     raw = with_zero_regions(look, with_zero_blocks(look, with_zero_overlap(look, run_raw(look, anchors, lifts))))
     raw = cap_chroma(look, with_tilts(look, raw, bound, look_lean(look, tilts)), bound)
     raw = cap_chroma_gain(look, pull_chroma(raw, bound, pull), bound)
-    raw = with_own_rise(look, keep_overall_order(look, raw, bound), bound)
+    # The common turn is fitted on the colours as they come out once pinks and violets have parted.
+    raw = keep_overall_order(look, raw, bound, lambda columns: with_magenta_parting(look, columns, bound))
+    raw = with_own_rise(look, with_magenta_parting(look, raw, bound), bound)
     fitted = keep_hue_order(look, [fitted_channel(look, c, raw[c], bound) for c in range(3)], bound)
     # Turning hues moves values between channels and so undoes some of the shaped
     # falls; a look may shape a channel's falls again on the turned colours.

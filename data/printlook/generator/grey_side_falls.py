@@ -11,13 +11,12 @@ grey nodes, which the look binds, stand on a gentle ridge and no single node
 drops.
 """
 
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from lookfile import AXIS_STRIDES, CHANNELS, SIZE, index_node, node_index
 
 # How far each such step falls at least, as a share of a code: rounding keeps it a fall.
 MARGIN_CODES = 3
 # Nodes over which a dent fades out about its centre.
 REACH = 3.0
-STRIDES = {"r": SIZE * SIZE, "g": SIZE, "b": 1}
 
 
 def stated_grey_falls(look, channel):
@@ -31,9 +30,9 @@ def dents(values, axis, margin):
     lacking = {}
     for i in range(SIZE - 1):
         grey = node_index(i, i, i)
-        step = values[grey + STRIDES[axis]] - values[grey]
+        step = values[grey + AXIS_STRIDES[axis]] - values[grey]
         if step > -margin:
-            lacking[grey + STRIDES[axis]] = step + margin
+            lacking[grey + AXIS_STRIDES[axis]] = step + margin
     return lacking
 
 

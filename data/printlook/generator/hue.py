@@ -106,8 +106,11 @@ def turned(colour, grey, node, turn):
     norm = math.hypot(dx, dy)
     if norm == 0:
         return colour
-    x, y = size * dx / norm - ox, size * dy / norm - oy
-    # Back from the plane: a move of (x, y) with no change of the mean.
+    return moved_in_plane(colour, size * dx / norm - ox, size * dy / norm - oy)
+
+
+def moved_in_plane(colour, x, y):
+    """colour moved by (x, y) in the plane across the grey axis, with no change of its mean."""
     move = (2 * x / 3, -x / 3 + y / 1.7320508075688772, -x / 3 - y / 1.7320508075688772)
     return [c + m for c, m in zip(colour, move)]
 

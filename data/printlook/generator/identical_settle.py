@@ -10,12 +10,11 @@ two.
 
 from blue_plateaus import planned_pairs, stated_identical
 from codes import code_of, code_text
-from lookfile import SIZE
+from lookfile import SIZE, STRIDES
 from move_guard import MoveGuard, diagonal_neighbours, neighbours, same_side
 
 # More surplus pairs than this are a shape the model lacks, not a chance rounding.
 MOST_MOVES = 8
-STRIDES = (SIZE * SIZE, SIZE, 1)
 
 
 class PartingGuard(MoveGuard):

@@ -13,9 +13,8 @@ times.
 
 import weakref
 
-from lookfile import SIZE, index_node
+from lookfile import SIZE, STRIDES, index_node
 
-STRIDES = (SIZE * SIZE, SIZE, 1)
 ROUNDS = 4
 # Codes inside the cap, so that rounding to codes leaves no step past it.
 MARGIN_CODES = 3
@@ -57,8 +56,7 @@ def with_inner_step_cap(look, values, channel):
         return values
     cap -= MARGIN_CODES / look.levels
     values = list(values)
-    fixed = {i for (i, c) in look.fixed if c == channel} | {i for (i, c) in look.chosen() if c == channel}
-    free = set(range(SIZE ** 3)) - fixed
+    free = set(look.free_nodes(channel))
     steps = look_calm_steps(look)
     for _ in range(ROUNDS):
         for a, b in steps:

@@ -9,7 +9,7 @@ Switched on by `model settle_level_counts 1`.
 """
 
 from codes import code_near, code_of, code_text
-from counts import MOST_MOVES, free_nodes, inside_bounds
+from counts import MOST_MOVES, inside_bounds
 from lookfile import CHANNELS
 from move_guard import keeps_step_kinds, own_axis
 
@@ -31,7 +31,7 @@ def settle_level(look, column, channel, level, stated, below):
     codes = [code_of(t, look.levels) for t in column]
     # Missing values come in from the wanted side's edge; surplus ones leave over it.
     joining = missing > 0
-    candidates = sorted((i for i in free_nodes(look, channel) if inside[i] != joining),
+    candidates = sorted((i for i in look.free_nodes(channel) if inside[i] != joining),
                         key=lambda i: abs(values[i] - level))
     moved = 0
     for i in candidates:

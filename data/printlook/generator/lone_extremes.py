@@ -13,9 +13,9 @@ nothing else measured moves. Switched on by `model lone_extremes 1`.
 from collections import Counter
 
 from codes import code_of, code_text
-from counts import free_nodes, inside_bounds
-from falls import STRIDES, own_lines
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from counts import inside_bounds
+from falls import own_lines
+from lookfile import CHANNELS, SCATTER, SIZE, STRIDES, index_node, node_index
 from move_guard import ROW_MARGIN, MoveGuard, same_side
 from placed_falls import placed_step
 
@@ -23,8 +23,6 @@ BEND_KINDS = {"max_second_diff", "second_diff_median", "second_diff_p99"}
 SLICE_END_KINDS = {"slice_min_at": -1, "slice_max_at": 1}
 # A tie is moved off by this many codes at most; more would be a visible dent.
 LONGEST_TIE_MOVE = 2
-# A step through the free nodes that spreads the balancing moves over the cube (prime).
-SCATTER = 7919
 # Falls written the same as the deepest at six decimals are ties too.
 HALF_CODE_TEXT = 0.5e-6
 
@@ -142,7 +140,7 @@ def same_line(i, k, stride):
 def moved_off(look, texts, guard, channel, node, direction):
     """Moves the node's value of the channel by a code or two in direction, and another free value
     of the channel back by as much, so that every stated average and the distinct values stay."""
-    free = free_nodes(look, channel)
+    free = look.free_nodes(channel)
     if node not in set(free):
         return False
     old = texts[channel][node]

@@ -46,6 +46,16 @@ import re
 
 SIZE = 33
 CHANNELS = "RGB"
+# How far the node index moves for one step along r, g and b: blue runs fastest.
+STRIDES = (SIZE * SIZE, SIZE, 1)
+AXIS_STRIDES = dict(zip("rgb", STRIDES))
+# The last node along each axis, and the index of the white corner, where every input is 1.
+TOP = SIZE - 1
+WHITE = SIZE ** 3 - 1
+# A prime step through the nodes: k * SCATTER modulo a count of them visits each once when the
+# count shares no factor with it, and spreads the moves over the cube instead of gathering them
+# in its first lines.
+SCATTER = 7919
 
 
 def half_unit(text):
@@ -221,6 +231,11 @@ class Look:
             if start is not None:
                 ends[(node_index(*far), CHANNELS.index(name))] = "%.6f" % (float(start) + step)
         return ends
+
+    def free_nodes(self, channel):
+        """The nodes, in order, whose value of the channel the look neither binds nor chooses."""
+        chosen = self.chosen()
+        return [i for i in range(SIZE ** 3) if (i, channel) not in self.fixed and (i, channel) not in chosen]
 
     def knob(self, key, default):
         return self.model.get(key, default)

@@ -9,14 +9,10 @@ Switched on by `model settle_mean_codes 1`.
 """
 
 from codes import code_of, code_text
-from counts import free_nodes, inside_bounds
-from lookfile import CHANNELS, SIZE
+from counts import inside_bounds
+from lookfile import CHANNELS, SCATTER, SIZE
 from move_guard import MoveGuard
 
-# A step through the nodes that visits each once and spreads the moves over the
-# cube instead of gathering them in its first lines; prime, so it shares no
-# factor with the node count.
-SCATTER = 7919
 
 
 def codes_to_stated(look, column, stated):
@@ -34,7 +30,7 @@ def settled_mean(look, texts, channel, stated):
     guard.release_rows(lambda row: row.channel == channel and row.stated == stated and is_mean_row(row))
     needed = codes_to_stated(look, guard.values[channel], stated)
     direction = 1 if needed > 0 else -1
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     count = SIZE ** 3
     for i in ((k * SCATTER) % count for k in range(count)):
         if needed == 0:

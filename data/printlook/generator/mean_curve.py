@@ -16,8 +16,8 @@ passes and the rounding to codes keep the order.
 
 import math
 
-from falls import STRIDES, own_lines
-from lookfile import CHANNELS, SIZE, index_node
+from falls import own_lines
+from lookfile import CHANNELS, SIZE, STRIDES, index_node
 from remap import smoothstep
 from rim_falls import rebuilt_stretch, stretches
 

@@ -7,8 +7,9 @@ from codes import float32
 from colour_places import ColourPlaceMeasures
 from forms import FORM_KINDS, SHARED_CODES, FormMeasures
 from hue import order_counts
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from lookfile import AXIS_STRIDES, CHANNELS, SIZE, TOP, index_node, node_index
 from grey_order import GreyOrderMeasures
+from order_measures import ORDER_COUNT_KINDS, OrderMeasures
 from own_order import OwnOrderMeasures
 from ramp_peak import CORNERS as RAMP_DIRECTIONS
 from rays import RayMeasures
@@ -16,7 +17,6 @@ from lone_extremes import SliceEndMeasures
 from rim_measures import RIM_COUNT_KINDS, RimMeasures
 from zero_place_measures import ZeroPlaceMeasures
 
-STRIDES = {"r": SIZE * SIZE, "g": SIZE, "b": 1}
 OWN_AXIS = {0: "r", 1: "g", 2: "b"}
 COUNT_KINDS = {
     "floor_entries", "below_floor", "count_above", "count_below", "distinct", "distinct_channel",
@@ -27,7 +27,7 @@ COUNT_KINDS = {
     "grey_step_not_lower",
     "zeros_in_plane", "zeros_in_box", "rows_not_to_face", "first_zero", "first_zero_min", "first_zero_min_rows",
     "first_zero_lower_above", "first_zero_bowl_breaks",
-} | RIM_COUNT_KINDS | set(FORM_KINDS) | {SHARED_CODES}
+} | RIM_COUNT_KINDS | ORDER_COUNT_KINDS | set(FORM_KINDS) | {SHARED_CODES}
 PERCENT_KINDS = {"order_kept", "order_kept_in", "spread_share"}
 # A local slope is the change over two grid steps in output per input code value.
 SLOPE_SCALE = 16
@@ -36,12 +36,12 @@ CORNERS = {name: tuple((SIZE - 1) * d for d in direction) for name, direction in
 
 
 class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasures, GreyOrderMeasures,
-               ZeroPlaceMeasures, BendPlaceMeasures, FormMeasures, RayMeasures):
+               ZeroPlaceMeasures, BendPlaceMeasures, FormMeasures, OrderMeasures, RayMeasures):
     def __init__(self, texts, levels):
         self.texts = texts
         self.values = [[float(t) for t in column] for column in texts]
         self.levels = levels
-        self.steps = {axis: self._steps(stride) for axis, stride in STRIDES.items()}
+        self.steps = {axis: self._steps(stride) for axis, stride in AXIS_STRIDES.items()}
 
     @staticmethod
     def _steps(stride):
@@ -160,9 +160,9 @@ class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasu
 
     def m_mean_rise_along(self, axis, name):
         v = self.channel(name)
-        stride = STRIDES[axis]
+        stride = AXIS_STRIDES[axis]
         starts = [i for i in range(SIZE ** 3) if (i // stride) % SIZE == 0]
-        return sum(v[i + 32 * stride] - v[i] for i in starts) / len(starts)
+        return sum(v[i + TOP * stride] - v[i] for i in starts) / len(starts)
 
     def m_mean_step(self, name, axis):
         d = self.differences(name, axis)
@@ -183,7 +183,7 @@ class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasu
         return 100.0 * kept[order] / total[order]
 
     def _chroma_ratios(self):
-        return [(max(self.triple(i)) - min(self.triple(i))) / ((max(node) - min(node)) / 32)
+        return [(max(self.triple(i)) - min(self.triple(i))) / ((max(node) - min(node)) / TOP)
                 for i, node in self._off_axis()]
 
     def m_chroma_ratio_median(self):
@@ -240,7 +240,7 @@ class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasu
 
     def _second_differences(self):
         result = []
-        for axis, stride in STRIDES.items():
+        for axis, stride in AXIS_STRIDES.items():
             for column in self.values:
                 result += [abs(column[i + stride] - 2 * column[i] + column[i - stride])
                            for i in range(SIZE ** 3) if 0 < (i // stride) % SIZE < SIZE - 1]
@@ -281,7 +281,7 @@ class Measures(ColourPlaceMeasures, RimMeasures, SliceEndMeasures, OwnOrderMeasu
 def slope_nodes(axis):
     """The nodes one grid step below and above mid grey along an axis."""
     centre = node_index(16, 16, 16)
-    return centre - STRIDES[axis], centre + STRIDES[axis]
+    return centre - AXIS_STRIDES[axis], centre + AXIS_STRIDES[axis]
 
 
 def stored_slope(above, below):

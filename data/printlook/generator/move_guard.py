@@ -19,12 +19,10 @@ here once.
 
 import math
 
-from falls import STRIDES
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from lookfile import CHANNELS, SIZE, STRIDES, TOP, WHITE, index_node, node_index
 from lookup import lookup_corners
 
 DIAGONAL = node_index(1, 1, 1)
-WHITE = SIZE ** 3 - 1
 # The sides of a node along a line, as on_line_end names its ends.
 BEFORE, AFTER = -1, 1
 BOTH_SIDES = (BEFORE, AFTER)
@@ -110,7 +108,7 @@ def second_differences(values):
 
 
 def chroma_ratio(triple, node):
-    return (max(triple) - min(triple)) / ((max(node) - min(node)) / 32)
+    return (max(triple) - min(triple)) / ((max(node) - min(node)) / TOP)
 
 
 class MoveGuard:

@@ -13,7 +13,7 @@ side of its neighbours along every axis so that no fall or equal step appears.
 import math
 
 from codes import code_of, code_text
-from counts import LONGEST_MOVE, free_nodes, inside_bounds
+from counts import LONGEST_MOVE, inside_bounds
 from hue import NODES, order_of
 from move_guard import keeps_step_kinds
 
@@ -65,7 +65,7 @@ def settled_order_kept(look, texts, allowed):
     if not stated:
         return texts
     codes = [[code_of(t, look.levels) for t in column] for column in texts]
-    free = [set(free_nodes(look, c)) for c in range(3)]
+    free = [set(look.free_nodes(c)) for c in range(3)]
     inputs = [(i, order_of(node)) for i, node in enumerate(NODES) if order_of(node) is not None]
     kept = {i for i, wanted in inputs if order_of([column[i] for column in codes]) == wanted}
     args, value = stated[0]

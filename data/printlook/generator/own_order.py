@@ -19,11 +19,9 @@ A node the look binds is never moved.
 from codes import code_of, code_text
 from face_shoulders import with_face_shoulders
 from falls import own_lines
-from lookfile import CHANNELS, SIZE, node_index
+from lookfile import CHANNELS, SIZE, STRIDES, node_index
 from placed_falls import dented
 
-# Own-axis stride of each channel, r slowest.
-OWN_STRIDE = (SIZE * SIZE, SIZE, 1)
 MICRO = 1000000
 # Codes either side of the estimate searched for an exact six-decimal fall.
 FALL_REACH = 3
@@ -41,7 +39,7 @@ class OwnOrderMeasures:
 
     def _own_pairs(self, channel):
         v = self.values[channel]
-        stride = OWN_STRIDE[channel]
+        stride = STRIDES[channel]
         return [(v[i], v[i + stride], i) for i in range(SIZE ** 3) if (i // stride) % SIZE < SIZE - 1]
 
     def m_falls_outside(self, name, *nodes):
@@ -56,24 +54,24 @@ def states(look, kind, channel):
     return any(k == kind and args[0] == CHANNELS[channel] for k, args, _ in look.targets)
 
 
-def pair_moves(look, column, line, k, bound):
+def pair_moves(look, column, line, k, free):
     """(node, code) moves that part the level pair line[k], line[k + 1] and keep the steps beyond rising."""
     before, after = line[k], line[k + 1]
     code = code_of(column[before], look.levels)
     following = code_of(column[line[k + 2]], look.levels) if k + 2 < len(line) else None
     preceding = code_of(column[line[k - 1]], look.levels) if k > 0 else None
     moves = []
-    if after not in bound and (following is None or code + 1 < following):
+    if after in free and (following is None or code + 1 < following):
         moves.append((after, code + 1))
-    if before not in bound and code > 1 and (preceding is None or code - 1 > preceding):
+    if before in free and code > 1 and (preceding is None or code - 1 > preceding):
         moves.append((before, code - 1))
     return moves
 
 
-def settle_level_pair(look, texts, column, line, k, bound):
+def settle_level_pair(look, texts, column, line, k, free):
     """Parts a level non-zero pair by a code, to a value the table holds already where it can,
     so the count of distinct values stays."""
-    moves = pair_moves(look, column, line, k, bound)
+    moves = pair_moves(look, column, line, k, free)
     held = set().union(*texts)
     moves.sort(key=lambda move: code_text(move[1], look.levels) not in held)
     for node, code in moves[:1]:
@@ -86,11 +84,11 @@ def settle_own_level_pairs(look, texts):
     for channel, column in enumerate(texts):
         if not states(look, "own_equal_nonzero", channel):
             continue
-        bound = {i for i, c in {**look.fixed, **look.chosen()} if c == channel}
+        free = set(look.free_nodes(channel))
         for line in own_lines(channel):
             for k in range(len(line) - 1):
                 if column[line[k]] == column[line[k + 1]] and float(column[line[k]]) != 0:
-                    settle_level_pair(look, texts, column, line, k, bound)
+                    settle_level_pair(look, texts, column, line, k, free)
     return texts
 
 
@@ -111,7 +109,7 @@ def with_listed_dents(look, values, channel):
     if look.knob("listed_fall_shoulders_" + CHANNELS[channel], 0):
         return with_face_shoulders(look, values, channel, stated_depths(look, channel))
     for near, depth in sorted(stated_depths(look, channel).items()):
-        values = dented(look, values, channel, (near, near + OWN_STRIDE[channel]), depth)
+        values = dented(look, values, channel, (near, near + STRIDES[channel]), depth)
     return values
 
 
@@ -127,24 +125,24 @@ def code_falling_by(look, near_text, depth):
     return next((c for c in candidates if micro(near_text) - micro(code_text(c, look.levels)) == wanted), None)
 
 
-def exact_falls(look, column, near, far, depth, bound):
+def exact_falls(look, column, near, far, depth, free):
     """(near text, far text) pairs that fall exactly by depth, near moved by at most two codes,
     or as many as the look allows (`model listed_fall_reach N`)."""
     reach = int(look.knob("listed_fall_reach", NEAR_REACH))
-    shifts = (0,) if near in bound else (0,) + tuple(s for k in range(1, reach + 1) for s in (k, -k))
+    shifts = (0,) if near not in free else (0,) + tuple(s for k in range(1, reach + 1) for s in (k, -k))
     pairs = []
     for shift in shifts:
         near_text = code_text(code_of(column[near], look.levels) + shift, look.levels)
         code = code_falling_by(look, near_text, depth)
-        if code is not None and far not in bound:
+        if code is not None and far in free:
             pairs.append((near_text, code_text(code, look.levels)))
     return pairs
 
 
-def exact_fall(look, column, near, far, depth, bound, held):
+def exact_fall(look, column, near, far, depth, free, held):
     """Sets the step to its exact fall, with values the table holds already where it can,
     so the count of distinct values stays."""
-    pairs = exact_falls(look, column, near, far, depth, bound)
+    pairs = exact_falls(look, column, near, far, depth, free)
     pairs.sort(key=lambda pair: (pair[0] not in held) + (pair[1] not in held))
     for column[near], column[far] in pairs[:1]:
         pass
@@ -164,15 +162,15 @@ def settle_listed_falls(look, texts):
     for channel, column in enumerate(texts):
         if not shapes_listed_falls(look, channel):
             continue
-        bound = {i for i, c in {**look.fixed, **look.chosen()} if c == channel}
+        free = set(look.free_nodes(channel))
         depths = {near: round(depth * MICRO) / MICRO for near, depth in stated_depths(look, channel).items()}
         held = set().union(*texts)
         for line in own_lines(channel):
             for before, after in zip(line, line[1:]):
                 if before in depths:
                     # Two listed falls in a row share a node: the second keeps the first's exact.
-                    exact_fall(look, column, before, after, depths[before], bound, held)
-                    bound = bound | {after}
-                elif after not in bound and float(column[before]) > 0 and float(column[after]) <= float(column[before]):
+                    exact_fall(look, column, before, after, depths[before], free, held)
+                    free = free - {after}
+                elif after in free and float(column[before]) > 0 and float(column[after]) <= float(column[before]):
                     column[after] = least_rise_text(look, column[before], held)
     return texts

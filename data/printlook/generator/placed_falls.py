@@ -18,8 +18,8 @@ stated step a few codes off.
 
 from codes import code_of
 from counts import LONGEST_MOVE, reach_depth
-from falls import STRIDES, held_falls, stated_falls
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from falls import held_falls, stated_falls
+from lookfile import CHANNELS, SIZE, STRIDES, index_node, node_index
 from remap import smoothstep
 from rim_falls import FACE_REACH, at_rim, with_rim_falls
 

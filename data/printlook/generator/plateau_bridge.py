@@ -16,18 +16,11 @@ bound node keeps its place among its neighbours.
 
 import math
 
-from lookfile import SIZE, node_index
+from lookfile import SIZE, TOP, node_index
+from tone import hermite
 
-TOP = SIZE - 1
 # How far, in nodes across the plane of least blue, a bound node there quiets the plateaus.
 PIN_RADIUS = 3.0
-
-
-def hermite(start, start_slope, end, end_slope, t):
-    """The cubic from start to end over t in [0, 1] with the given slopes (per unit of t)."""
-    t2, t3 = t * t, t * t * t
-    return ((2 * t3 - 3 * t2 + 1) * start + (t3 - 2 * t2 + t) * start_slope
-            + (-2 * t3 + 3 * t2) * end + (t3 - t2) * end_slope)
 
 
 def catch_up_width(look):

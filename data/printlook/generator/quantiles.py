@@ -9,7 +9,7 @@ stated value's code, so that the rank falls on it and nothing else moves.
 import math
 
 from codes import code_near, code_text
-from counts import MOST_MOVES, free_nodes, inside_bounds, moved_across, within_move
+from counts import MOST_MOVES, inside_bounds, moved_across, within_move
 from lookfile import CHANNELS
 
 
@@ -21,7 +21,7 @@ def stated_code(look, channel, stated, precision):
 
 def movers_onto(look, channel, values, rank, target):
     """The free nodes that must take the target value for the rank-th smallest value to be it."""
-    free = free_nodes(look, channel)
+    free = look.free_nodes(channel)
     if sorted(values)[rank - 1] > target:
         # Too few at or below the target: the smallest above it come down.
         wanted = rank - sum(v <= target for v in values)

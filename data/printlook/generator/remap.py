@@ -14,6 +14,7 @@ axis, a line that any near-neutral gradient crosses.
 import functools
 import math
 
+from floor_box import ranks_under_floor
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from model import solve
 from tone import ToneCurve
@@ -39,9 +40,10 @@ def free_zeros(look, channel):
     return int(stated[0]) - len(look.zero_cells[channel]) if stated else 0
 
 
-def rank_pairs(look, channel, ordered, white):
+def rank_pairs(look, channel, raw, ordered):
     """(value at a rank now, value stated for that rank) for each stated rank of the channel."""
     count = len(ordered)
+    white = raw[-1]
     pairs = []
     for kind, args, stated in look.targets:
         if not args or args[0] != CHANNELS[channel]:
@@ -57,7 +59,11 @@ def rank_pairs(look, channel, ordered, white):
         elif kind == "zeros" and free_zeros(look, channel) > 0:
             pairs.append((split_value(ordered, int(stated)), 0.0))
         elif kind == "below_floor" and look.knob("remap_below_floor", 0):
-            pairs.append((split_value(ordered, int(stated)), float(look.floor[channel])))
+            # The later passes lift a few values back over the floor every build; a look may aim
+            # below by that many, and the settling brings the count back.
+            aimed = int(stated) + int(look.knob("below_floor_aim_" + CHANNELS[channel], 0))
+            pairs.append((split_value(ordered, ranks_under_floor(look, channel, raw, aimed)),
+                          float(look.floor[channel])))
     return pairs
 
 
@@ -92,7 +98,7 @@ def with_holds(kept, ordered):
 def channel_remap(look, channel, raw):
     """The monotone remap of one channel's raw values, or None when nothing is stated."""
     ordered = sorted(raw)
-    pairs = rank_pairs(look, channel, ordered, raw[-1])
+    pairs = rank_pairs(look, channel, raw, ordered)
     if not pairs:
         return None
     kept = with_ends(with_holds(monotone_pairs(pairs), ordered), ordered[0], ordered[-1])

@@ -2,11 +2,9 @@
 cube or away from it, off the grey axis, and where each channel's own-axis mean curve climbs
 fastest."""
 
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from lookfile import CHANNELS, SIZE, STRIDES, index_node, node_index
 from rim_falls import FACE_REACH, near_face
 
-# Own-axis stride of each channel, r slowest.
-OWN_STRIDE = (SIZE * SIZE, SIZE, 1)
 RIM_COUNT_KINDS = {"deepest_falls", "off_rim_falls", "inner_steps_over", "mean_curve_peak", "falls_off_grey"}
 
 
@@ -31,7 +29,7 @@ class RimMeasures:
         channel = CHANNELS.index(name)
         i = node_index(int(r), int(g), int(b))
         v = self.values[channel]
-        return v[i] - v[i + OWN_STRIDE[channel]]
+        return v[i] - v[i + STRIDES[channel]]
 
     def m_deepest_falls(self, name):
         """How many own-axis falls are as deep as the deepest."""
@@ -41,7 +39,7 @@ class RimMeasures:
     def m_falls_off_grey(self, name, axis):
         """From how many grey nodes (i, i, i), i < 32, the channel falls one step along the axis."""
         v = self.values[CHANNELS.index(name)]
-        stride = OWN_STRIDE["rgb".index(axis)]
+        stride = STRIDES["rgb".index(axis)]
         return sum(v[node_index(i, i, i) + stride] < v[node_index(i, i, i)] for i in range(SIZE - 1))
 
     def m_off_rim_falls(self, level):

@@ -12,9 +12,9 @@ count of distinct values and triples as it was. Switched on by `model settle_ris
 """
 
 from codes import code_of, code_text
-from counts import free_nodes, inside_bounds
+from counts import inside_bounds
 from distinct import Tally
-from lookfile import CHANNELS, SIZE, index_node
+from lookfile import CHANNELS, SCATTER, SIZE, index_node
 from mean_codes import is_mean_row, settled_targets
 from move_guard import MoveGuard, average_row, row_value
 
@@ -24,8 +24,6 @@ MOST_CODES_A_NODE = 4
 # A value blocked a code away may pass two or three codes away (onto a code
 # another value holds, past a neighbour's tie).
 REACH = (1, 2, 3)
-# A step through the nodes that visits each once and spreads the moves over a face.
-SCATTER = 7919
 SWEEPS = 4 * MOST_CODES_A_NODE
 FAR, NEAR = 1, -1
 
@@ -38,7 +36,7 @@ def codes_to_stated(look, value, stated):
 def face_turns(channel, axis, look):
     """Free nodes of the near and far faces, scattered and taken by turns, so the moves
     spread over both faces: (node, face)."""
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     count = SIZE ** 3
     order = [i for i in ((k * SCATTER) % count for k in range(count)) if i in free]
     far = [(i, FAR) for i in order if index_node(i)[axis] == SIZE - 1]

@@ -31,12 +31,12 @@ def ramped(texts, line, start, end, levels):
 
 
 def rise_into_listed(look, column, channel):
-    listed = {node for node, c in {**look.fixed, **look.chosen()} if c == channel}
+    free = set(look.free_nodes(channel))
     values = [float(t) for t in column]
     for line in own_lines(channel):
         for end in range(1, len(line)):
-            if line[end] in listed and values[line[end - 1]] > values[line[end]]:
-                start = ramp_start(values, line, end, {n for n in line if n not in listed})
+            if line[end] not in free and values[line[end - 1]] > values[line[end]]:
+                start = ramp_start(values, line, end, {n for n in line if n in free})
                 if start is not None:
                     ramped(column, line, start, end, look.levels)
 

@@ -11,8 +11,7 @@ stated end asks). Switched on by `model settle_slice_ends 1`.
 """
 
 from codes import code_of, code_text
-from lookfile import CHANNELS, SIZE, index_node
-from falls import STRIDES
+from lookfile import CHANNELS, SIZE, STRIDES, index_node
 from move_guard import held_nodes, keeps_step_kinds
 
 # The farthest a value is moved back inside a slice end, in codes.

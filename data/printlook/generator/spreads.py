@@ -7,7 +7,7 @@ so the plane flattens only where it overshoots.
 """
 
 from codes import code_near, code_text
-from counts import MOST_MOVES, free_nodes, inside_bounds, moved_across, within_move
+from counts import MOST_MOVES, inside_bounds, moved_across, within_move
 from lookfile import CHANNELS, SIZE, index_node
 
 
@@ -32,7 +32,7 @@ def draw_in(look, column, channel, nodes, stated, precision, sign):
         return False
     end = float(code_text(code, look.levels))
     past = [i for i in nodes if sign * (end - values[i]) > 0]
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     if len(past) > MOST_MOVES or not free.issuperset(past) or not within_move(look, column, past, code):
         return False
     moved_across(column, past, code, look.levels)

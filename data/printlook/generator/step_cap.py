@@ -10,7 +10,7 @@ steps a code off; those are settled on codes at the end.
 """
 
 from codes import code_near, code_of, code_text
-from counts import DEPTH_REACH, free_nodes
+from counts import DEPTH_REACH
 from falls import own_lines
 from lookfile import SIZE, node_index
 from move_guard import keeps_step_kinds, neighbours, own_axis
@@ -107,7 +107,7 @@ def node_fits(nearby, node, value, limits):
 def moved_to_step(look, column, channel, pair, cap, precision, exact, limits):
     """Moves the free end of a step so that the step is at most the cap, or the cap itself (within
     precision) when exact, the nearest code first; whether it could."""
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     # Caps per axis come with counts of falls along each channel's own axis, settled before.
     per_axis = bool(look.knob("cap_steps_along", 0))
     for node, other in (pair, pair[::-1]):
@@ -189,7 +189,7 @@ def settle_placed_step(look, column, channel, pair, cap, precision, limits, othe
     near, far = pair
     original = column[near]
     code = code_of(original, look.levels)
-    free = set(free_nodes(look, channel))
+    free = set(look.free_nodes(channel))
     for shift in sorted(range(-DEPTH_REACH, DEPTH_REACH + 1), key=abs):
         if shift and near not in free:
             break

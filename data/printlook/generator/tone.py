@@ -10,6 +10,13 @@ range still move smoothly.
 import bisect
 
 
+def hermite(start, start_slope, end, end_slope, t):
+    """The cubic from start to end over t in [0, 1] with the given slopes (per unit of t)."""
+    t2, t3 = t * t, t * t * t
+    return ((2 * t3 - 3 * t2 + 1) * start + (t3 - 2 * t2 + t) * start_slope
+            + (-2 * t3 + 3 * t2) * end + (t3 - t2) * end_slope)
+
+
 class ToneCurve:
     def __init__(self, xs, ys, low_slope, high_gain):
         self.xs = list(xs)
@@ -46,10 +53,7 @@ class ToneCurve:
         # Inside the span: the last segment starting at or below x.
         i = bisect.bisect_right(xs, x) - 1
         h = xs[i + 1] - xs[i]
-        t = (x - xs[i]) / h
-        t2, t3 = t * t, t * t * t
-        return ((2 * t3 - 3 * t2 + 1) * ys[i] + (t3 - 2 * t2 + t) * h * self.slopes[i]
-                + (-2 * t3 + 3 * t2) * ys[i + 1] + (t3 - t2) * h * self.slopes[i + 1])
+        return hermite(ys[i], h * self.slopes[i], ys[i + 1], h * self.slopes[i + 1], (x - xs[i]) / h)
 
     def inverse(self, y, hint):
         """The input giving y; on a flat stretch the one nearest to hint."""
@@ -75,14 +79,14 @@ class ToneCurve:
 
 def grey_curves(look, fixed_values):
     """One tone curve per channel through the look's grey nodes."""
-    from lookfile import node_index
+    from lookfile import SIZE, TOP, node_index
 
     low_gain = look.knob("low_slope_gain", 1.0)
     high_gain = look.knob("high_slope_gain", 2.0)
     curves = []
     for channel in range(3):
-        knots = [(i / 32, fixed_values[(node_index(i, i, i), channel)])
-                 for i in range(33) if (node_index(i, i, i), channel) in fixed_values]
+        knots = [(i / TOP, fixed_values[(node_index(i, i, i), channel)])
+                 for i in range(SIZE) if (node_index(i, i, i), channel) in fixed_values]
         xs = [x for x, _ in knots]
         ys = [y for _, y in knots]
         rising = [(ys[i + 1] - ys[i]) / (xs[i + 1] - xs[i]) for i in range(len(xs) - 1)

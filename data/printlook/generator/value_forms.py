@@ -27,14 +27,12 @@ import sys
 from codes import code_of, code_text, float32
 from distinct import Tally
 from forms import FORM_KINDS, MICRO, counts_in, micro_text, rounded_micro
-from lookfile import SIZE
+from lookfile import SCATTER, SIZE
 from move_guard import MoveGuard
 from report import rows_but
 
 # The farthest a single value moves, in codes: so small a move is unseen.
 REACH = 2
-# A prime step through the nodes, coprime to their count, so that moves spread over the cube.
-SCATTER = 7919
 SCATTERED_NODES = [(k * SCATTER) % SIZE ** 3 for k in range(SIZE ** 3)]
 ZERO_TEXT = "%.6f" % 0
 # Rounds of all moves; each round only narrows the gaps, and the last ones find nothing left.

@@ -7,7 +7,6 @@ free zero outside takes the smallest code the channel may hold.
 """
 
 from codes import code_text, smallest_free_code
-from counts import free_nodes
 from zero_blocks import block_nodes, blocks
 
 
@@ -21,7 +20,7 @@ def with_zero_places(look, texts):
         inside = block_nodes(block)
         least = code_text(smallest_free_code(look, channel), look.levels)
         column = texts[channel]
-        for i in free_nodes(look, channel):
+        for i in look.free_nodes(channel):
             if (i in inside) != (float(column[i]) == 0):
                 column[i] = code_text(0, look.levels) if i in inside else least
     return texts

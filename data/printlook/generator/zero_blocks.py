@@ -4,7 +4,7 @@ A look that states the places of its zeros (`model zero_blocks 1`) gets them fro
 two smooth surfaces per channel over the (r, g) plane: a channel is 0 at (r, g, b)
 when first(r, g) <= b <= end(r, g). Red's first b is a bowl over g, lowest at mid
 green and rising towards both green ends, that climbs with r; past the planes whose
-rows all run to the blue face (`zero_red_full_planes`) the block narrows to a tongue
+rows all run to the blue face (`FULL_PLANES`) the block narrows to a tongue
 whose rows also end below the face, closing a plane later. Green's first b rises
 with g, is highest in the middle red planes and keeps the fourth green row clear of
 zeros there, so that row's block starts again only towards the magenta side.
@@ -19,11 +19,19 @@ block steadily.
 import math
 import weakref
 
-from lookfile import SIZE, node_index
+from lookfile import SIZE, TOP, node_index
 from remap import smoothstep
-from zero_places import TOP
+
 # Bisection rounds: the heights are found to far below a grid step.
 HALVINGS = 60
+# Green index of the bowl's lowest point: red's zeros start earliest a little above mid green.
+BOWL_CENTRE = 18.5
+# Red planes whose zero rows all run to the blue face; the tongue starts after them.
+FULL_PLANES = 5
+# Green rows that hold green's zeros; the rows past them rise out of the cube.
+GREEN_ROWS = 4
+# The red planes between which green's last row is lifted clear of zeros.
+LAST_ROW_PLANES = (2, 17)
 # An end this far beyond the cube means the row runs to the face; also the bisections' reach.
 FAR = 1e6
 
@@ -63,13 +71,11 @@ class RedBlock:
     """Red's zeros: a bowl over g climbing with r, then a closing tongue."""
 
     def __init__(self, look):
-        self.centre = look.knob("zero_red_centre", 18.5)
         self.width = look.knob("zero_red_width", 11.0)
         # How much less the bowl rises towards g = 0 than towards g = 32.
         self.low_side = look.knob("zero_red_low_side", 1.0)
         self.power = look.knob("zero_red_bowl_power", 2.0)
         self.widening = look.knob("zero_red_widening", 0.5)
-        self.full = int(look.knob("zero_red_full_planes", 5))
         self.tongue_centre = look.knob("zero_red_tongue_centre", 15.0)
         self.tongue_width = look.knob("zero_red_tongue_width", 16.0)
         self.tongue_depth = look.knob("zero_red_tongue_depth", 10.0)
@@ -81,13 +87,13 @@ class RedBlock:
         while "zero_red_plane_%d" % len(self.counts) in look.model:
             self.counts.append(int(look.knob("zero_red_plane_%d" % len(self.counts), 0)))
         self.floors = [plateau_middle(lambda a, r=r: self.plane_count(r, a), n, -SIZE, 2 * SIZE)
-                       for r, n in zip(range(self.full), self.counts)]
+                       for r, n in zip(range(FULL_PLANES), self.counts)]
         # The first tongue plane's row end passes through a stated point; its count then sets how
         # far its first b climbs. Each later plane climbs `climb` times as far as the one before
         # and closes at the end height its count asks for.
         self.rises, self.tops = [], []
         anchor_g, anchor_end = look.knob("zero_red_end_row", 8), look.knob("zero_red_end_b", 22.5)
-        for r, n in zip(range(self.full, len(self.counts)), self.counts[self.full:]):
+        for r, n in zip(range(FULL_PLANES, len(self.counts)), self.counts[FULL_PLANES:]):
             if not self.rises:
                 self.tops.append(anchor_end + self.tongue_depth * self.tongue_dip(anchor_g))
                 self.rises.append(plateau_middle(lambda rise, r=r: self.plane_count(r, rise=rise), n, 0.0, 4 * SIZE))
@@ -97,9 +103,9 @@ class RedBlock:
 
     def bowl(self, g):
         """0 at the lowest point, 1 at both green ends."""
-        if g < self.centre:
-            return self.low_side * ((self.centre - g) / self.centre) ** self.power
-        return ((g - self.centre) / (TOP - self.centre)) ** self.power
+        if g < BOWL_CENTRE:
+            return self.low_side * ((BOWL_CENTRE - g) / BOWL_CENTRE) ** self.power
+        return ((g - BOWL_CENTRE) / (TOP - BOWL_CENTRE)) ** self.power
 
     def floor_at(self, r, level=None):
         """The bowl's lowest first b in plane r; the planes past the full ones keep the last."""
@@ -110,17 +116,17 @@ class RedBlock:
         return self.floors[-1]
 
     def first(self, r, g, level=None, rise=None):
-        height = self.floor_at(r, level) + (self.width + self.widening * min(r, self.full - 1)) * self.bowl(g)
+        height = self.floor_at(r, level) + (self.width + self.widening * min(r, FULL_PLANES - 1)) * self.bowl(g)
         # Past the full planes the first b climbs, least where the tongue reaches furthest.
         spread = ((g - self.tongue_first_centre) / self.tongue_first_width) ** 2
         return height + self.rise_at(r, rise) * spread
 
     def rise_at(self, r, rise=None):
-        if r < self.full:
+        if r < FULL_PLANES:
             return 0.0
         if rise is not None:
             return rise
-        k = r - self.full
+        k = r - FULL_PLANES
         return self.rises[k] if k < len(self.rises) else self.rises[0] * self.climb ** k
 
     def tongue_dip(self, g):
@@ -128,11 +134,11 @@ class RedBlock:
         return (max(0.0, self.tongue_centre - g) / self.tongue_width) ** 2
 
     def top_at(self, r, top=None):
-        if r < self.full:
+        if r < FULL_PLANES:
             return FAR
         if top is not None:
             return top
-        k = r - self.full
+        k = r - FULL_PLANES
         if k < len(self.tops):
             return self.tops[k]
         # Past the stated planes the tongue keeps closing at its last pace.
@@ -143,7 +149,7 @@ class RedBlock:
         return self.top_at(r, top) - self.tongue_depth * self.tongue_dip(g)
 
     def plane_count(self, r, level=None, rise=None, top=None):
-        if r < self.full:
+        if r < FULL_PLANES:
             return sum(run_length(self.first(r, g, level), FAR) for g in range(SIZE))
         return sum(run_length(self.first(r, g, rise=rise), self.end(r, g, top)) for g in range(SIZE))
 
@@ -159,13 +165,11 @@ class GreenBlock:
     """Green's zeros: first b rising with g and falling towards the magenta side."""
 
     def __init__(self, look, red):
-        self.rows = int(look.knob("zero_green_rows", 4))
         self.rise = look.knob("zero_green_rise", 2.0)
         self.dark_rise = look.knob("zero_green_dark_rise", self.rise)
         self.dark_reach = look.knob("zero_green_dark_reach", 8.0)
         self.fall = look.knob("zero_green_fall", 0.0)
         self.last_row_lift = look.knob("zero_green_last_row_lift", 20.0)
-        self.last_row_planes = (look.knob("zero_green_last_row_from", 2), look.knob("zero_green_last_row_to", 17))
         # Share of the lift kept by the last row's first plane past its gap, fading out by the face r = 32.
         self.last_row_edge = look.knob("zero_green_last_row_edge", 0.0)
         self.red = red
@@ -189,14 +193,14 @@ class GreenBlock:
         """Rows that tie at the bisected level: the ones nearest their next b down take it, so
         the total comes out exact. Only planes past the overlap with red move, keeping the overlap's count."""
         missing = total - self.count_at(self.level)
-        rows = [(r, g) for r in range(SIZE) for g in range(self.rows) if r > self.red.last_plane()
+        rows = [(r, g) for r in range(SIZE) for g in range(GREEN_ROWS) if r > self.red.last_plane()
                 and first_of(self.first(r, g)) <= TOP + 1]
         rows.sort(key=lambda row: (self.first(*row) - (first_of(self.first(*row)) - 1), row))
         for r, g in rows[:max(0, missing)]:
             self.nudges[(r, g)] = first_of(self.first(r, g)) - 1 - self.first(r, g)
 
     def last_row_share(self, r):
-        low, high = self.last_row_planes
+        low, high = LAST_ROW_PLANES
         gap = smoothstep(r - low + 1) * smoothstep(high + 1 - r)
         edge = self.last_row_edge * max(0.0, min(1.0, (TOP - r) / (TOP - high - 1)))
         return max(gap, edge if r > high else 0.0)
@@ -204,9 +208,9 @@ class GreenBlock:
     def first(self, r, g, level=None):
         level = self.level if level is None else level
         # The last row's lift is all but nothing on the rows below it.
-        last_row = self.last_row_lift * self.last_row_share(r) * (min(g, self.rows - 1) / (self.rows - 1)) ** 8
+        last_row = self.last_row_lift * self.last_row_share(r) * (min(g, GREEN_ROWS - 1) / (GREEN_ROWS - 1)) ** 8
         # Rows past the block's last rise steeply out of the cube, so distances across them stay short.
-        beyond = SIZE * max(0.0, g - (self.rows - 1))
+        beyond = SIZE * max(0.0, g - (GREEN_ROWS - 1))
         # The tilt lifts the dark red planes only; towards magenta the first b falls evenly.
         dark = self.tilt * (1 - smoothstep(r / self.dark_reach)) + self.fall * (1 - r / TOP)
         return level + dark + self.rise_at(r) * g + last_row + beyond + self.nudges.get((r, g), 0.0)
@@ -216,12 +220,12 @@ class GreenBlock:
         return self.dark_rise + (self.rise - self.dark_rise) * r / TOP
 
     def count_at(self, level):
-        return sum(run_length(self.first(r, g, level), FAR) for r in range(SIZE) for g in range(self.rows))
+        return sum(run_length(self.first(r, g, level), FAR) for r in range(SIZE) for g in range(GREEN_ROWS))
 
     def both_count(self):
         count = 0
         for r in range(SIZE):
-            for g in range(self.rows):
+            for g in range(GREEN_ROWS):
                 red_first, red_end = self.red.surfaces(r, g)
                 count += run_length(max(red_first, self.first(r, g)), red_end)
         return count

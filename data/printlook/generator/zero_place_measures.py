@@ -6,9 +6,7 @@ b is lowest and that it never comes lower in a higher plane. A row's first zero
 is SIZE when the row has none.
 """
 
-from lookfile import CHANNELS, SIZE, node_index
-
-FACE = SIZE - 1
+from lookfile import CHANNELS, SIZE, TOP, node_index
 
 
 class ZeroPlaceMeasures:
@@ -62,5 +60,5 @@ class ZeroPlaceMeasures:
             profile = self._profile(name, r)
             low = profile.index(min(profile))
             breaks += sum(profile[g - 1] < profile[g] for g in range(1, low + 1))
-            breaks += sum(profile[g + 1] < profile[g] for g in range(low, FACE))
+            breaks += sum(profile[g + 1] < profile[g] for g in range(low, TOP))
         return breaks

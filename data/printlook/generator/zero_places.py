@@ -12,9 +12,8 @@
 its field so that the list is empty, and the tests check it on the tables.
 """
 
-from lookfile import CHANNELS, SIZE, index_node, node_index
+from lookfile import CHANNELS, TOP, index_node, node_index
 
-TOP = SIZE - 1
 # The 26 neighbours of a node with their distances, in grid steps: 1, sqrt 2 and sqrt 3.
 NEIGHBOUR_STEPS = [((dr, dg, db), (dr * dr + dg * dg + db * db) ** 0.5)
                    for dr in (-1, 0, 1) for dg in (-1, 0, 1) for db in (-1, 0, 1) if (dr, dg, db) != (0, 0, 0)]

@@ -12,7 +12,7 @@ stay. A run cut short by a small value takes it in instead.
 """
 
 from codes import code_of, code_text, smallest_free_code
-from counts import LONGEST_MOVE, free_nodes
+from counts import LONGEST_MOVE
 from lookfile import node_index
 from zero_places import (away_from_face, box_nodes, inside, joint_regions, neighbours, regions_of, run_faults,
                          towards_face)
@@ -48,7 +48,7 @@ class Channel:
         # would change how often both are.
         self.partners = [[code_of(t, look.levels) for t in texts[a if b == channel else b]]
                          for a, b, _ in joint_regions(look) if channel in (a, b)]
-        self.free = set(free_nodes(look, channel))
+        self.free = set(look.free_nodes(channel))
         self.least = smallest_free_code(look, channel) + 1
         self.rim = round(look.zero_rim * look.levels) if look.zero_rim is not None else 0
         # Where the look places its smallest positive value, no move takes it away.

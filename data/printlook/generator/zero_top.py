@@ -29,12 +29,12 @@ def beside_zero(values, i):
     return any(values[node_index(*n)] <= 0 for n in neighbours(index_node(i)))
 
 
-def rim_drops(values, top, fixed):
+def rim_drops(values, top, free):
     """{node index: how far it comes down} for every free node beside a zero above the knee, the
     highest brought to the top and the others between in proportion."""
     knee = KNEE_SHARE * top
     rim = {i: value for i, value in enumerate(values)
-           if value > knee and i not in fixed and beside_zero(values, i)}
+           if value > knee and i in free and beside_zero(values, i)}
     highest = max(rim.values(), default=top)
     if highest <= top:
         return {}
@@ -42,7 +42,7 @@ def rim_drops(values, top, fixed):
     return {i: (value - knee) * (1 - scale) for i, value in rim.items()}
 
 
-def behind_drops(values, drops, fixed):
+def behind_drops(values, drops, free):
     """{node index: drop} for the nodes one step further from a zero along the line through a
     dropped node: each takes a share of the largest drop in front of it."""
     behind = {}
@@ -54,7 +54,7 @@ def behind_drops(values, drops, fixed):
                 if ahead is None or across is None:
                     continue
                 j = node_index(*across)
-                if values[node_index(*ahead)] <= 0 < values[j] and j not in drops and j not in fixed:
+                if values[node_index(*ahead)] <= 0 < values[j] and j not in drops and j in free:
                     behind[j] = max(behind.get(j, 0.0), BEHIND_SHARE * drops[i])
     return behind
 
@@ -64,10 +64,10 @@ def with_zero_top(look, values, channel):
     top = look.zero_tops.get(channel)
     if top is None:
         return values
-    fixed = {i for (i, c) in look.fixed if c == channel} | {i for (i, c) in look.chosen() if c == channel}
-    drops = rim_drops(values, top - MARGIN_CODES / look.levels, fixed)
+    free = set(look.free_nodes(channel))
+    drops = rim_drops(values, top - MARGIN_CODES / look.levels, free)
     lowered = list(values)
-    for i, drop in {**behind_drops(values, drops, fixed), **drops}.items():
+    for i, drop in {**behind_drops(values, drops, free), **drops}.items():
         lowered[i] -= drop
     return lowered
 
