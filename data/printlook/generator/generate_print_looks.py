@@ -76,9 +76,10 @@ from report import report_text  # noqa: E402
 from rise_codes import settle_rise_codes  # noqa: E402
 from rising import with_rising_lines  # noqa: E402
 from shared_codes import settle_shared_codes  # noqa: E402
-from slice_ends import settle_slice_ends  # noqa: E402
+from slice_ends import settle_slice_ends, with_eased_slice_ends  # noqa: E402
 from slices import fit_channel_slices  # noqa: E402
 from slope_codes import with_slope_codes  # noqa: E402
+from soft_limit import soft_limit  # noqa: E402
 from spreads import settle_spreads  # noqa: E402
 from step_cap import settle_largest_step, with_step_cap  # noqa: E402
 from steepest_climb import with_steepest_climb  # noqa: E402
@@ -109,15 +110,6 @@ def channel_anchors(look, fixed_values, channel):
     return [(GRID[i], v) for (i, _), v in sorted(anchors.items())]
 
 
-def soft_limit(value, low, high, width):
-    """Eases values into [low, high] so that only bound nodes reach the ends."""
-    if low > 0 and value < low + width:
-        value = low + width * 2.718281828 ** ((value - low - width) / width)
-    if value > high - width:
-        value = high - width * 2.718281828 ** ((high - width - value) / width)
-    return value
-
-
 def eased_value(look, value, channel):
     low, high = look.bounds.get(channel, (0.0, 1.0))
     return soft_limit(value, low, high, look.knob("soft_width", 0.01))
@@ -133,7 +125,7 @@ def finish_channel(look, raw, channel):
     chosen = look.chosen()
     least_free_code = smallest_free_code(look, channel)
     # Here every shaping that counts on finished values sees the plateaus.
-    raw = with_blue_plateaus(look, raw)
+    raw = with_eased_slice_ends(look, with_blue_plateaus(look, raw), channel)
     eased = with_local_values(look, [soft_limit(value, low, high, width) for value in raw], channel)
     eased = with_inner_step_cap(look, with_edge_steps(look, eased, channel), channel)
     # Finished for every model run: the listed texts are looked up by node alone.

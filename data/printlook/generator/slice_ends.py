@@ -8,11 +8,19 @@ code, only when the move is a few codes and leaves every step along the channel'
 own axis a rise, a fall or level as it was (its falls are counted there; beside
 the node holding the end, the step from it across the slice turns over, as the
 stated end asks). Switched on by `model settle_slice_ends 1`.
+
+Where the field itself runs past a stated end by more than a few codes (the
+end's node is bound below a free neighbour's natural value), the slice's free
+values are eased inside the end before they are written, over the last width
+before it, as a channel's bounds are (`model slice_end_ease_C WIDTH`): only the
+bound node reaches the end, values far past it come out a few codes inside it
+rather than on one level, and values further than width inside it stay.
 """
 
 from codes import code_of, code_text
 from lookfile import CHANNELS, SIZE, STRIDES, index_node
 from move_guard import held_nodes, keeps_step_kinds
+from soft_limit import soft_limit
 
 # The farthest a value is moved back inside a slice end, in codes.
 LONGEST_MOVE = 4
@@ -22,6 +30,33 @@ END_SIDES = {"slice_min": -1, "slice_max": 1}
 
 def slice_nodes(axis, level):
     return [i for i in range(SIZE ** 3) if index_node(i)[axis] == level]
+
+
+def own_slice_ends(look, channel):
+    """(level, stated end, side) of each stated end of the channel's slices across its own input."""
+    name = CHANNELS[channel]
+    return [(int(args[2]), stated, END_SIDES[kind]) for kind, args, stated in look.targets
+            if kind in END_SIDES and args[:2] == [name, "rgb"[channel]]]
+
+
+def eased_inside(value, end, side, width):
+    return soft_limit(value, 0.0, end, width) if side > 0 else soft_limit(value, end, float("inf"), width)
+
+
+def with_eased_slice_ends(look, values, channel):
+    """values with every free value of a stated slice eased inside the slice's stated ends."""
+    width = look.knob("slice_end_ease_" + CHANNELS[channel], 0)
+    if not width:
+        return values
+    values = list(values)
+    held = held_nodes(look)
+    for level, end, side in own_slice_ends(look, channel):
+        # Eased onto the code inside the end, so that no free value rounds onto the end's own code.
+        inside = end - side / look.levels
+        for i in slice_nodes(channel, level):
+            if (i, channel) not in held:
+                values[i] = eased_inside(values[i], inside, side, width)
+    return values
 
 
 def settled_slice_end(look, column, channel, nodes, end_code, side):
