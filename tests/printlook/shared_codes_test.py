@@ -73,12 +73,48 @@ class SharedCodesTest(FieldTableCase):
                     self.assertEqual(settled, texts)
         self.assertGreater(written_once, 0)
 
-    def look_of(self, texts, bound, lines=()):
+    def blue_bound_tables(self, count):
+        """(texts, bound node index) of the first count codes holding one B value and two G values:
+        the B one rewritten a unit off. G has no value of the kept text, so neither free G value can
+        take it alone without adding one to G's count."""
+        holders = {}
+        for c in (1, 2):
+            for i, text in enumerate(self.texts[c]):
+                holders.setdefault(code_of(text, LEVELS), []).append((i, c))
+        tables = []
+        for held in holders.values():
+            if sorted(c for _, c in held) == [1, 1, 2] and len(tables) < count:
+                texts = [list(column) for column in self.texts]
+                bound = next(i for i, c in held if c == 2)
+                texts[2][bound] = micro_text(micro(texts[2][bound]) + 1)
+                tables.append((texts, bound))
+        return tables
+
+    def test_sharers_that_cannot_take_the_kept_text_leave_together(self):
+        # Each G sharer alone would add a distinct G value wherever it went; together they take
+        # their text to one unused code and every count stays.
+        joining = ["model join_shared_codes 1", "model shared_code_reach %d" % JOIN_REACH]
+        written_once = 0
+        for texts, bound in self.blue_bound_tables(JOIN_CASES):
+            with self.subTest(bound=index_node(bound)):
+                look = self.look_of(texts, bound, joining, channel=2)
+                settled = settle_shared_codes(look, [list(column) for column in texts])
+                if Measures(settled, LEVELS).measure("shared_codes", ()) == 0:
+                    written_once += 1
+                    self.check_kept(look, texts, settled, bound, JOIN_REACH, channel=2)
+                    moved = {settled[1][i] for i in range(len(texts[1])) if settled[1][i] != texts[1][i]}
+                    self.assertEqual(len(moved), 1)
+                else:
+                    self.assertEqual(settled, texts)
+        self.assertGreater(written_once, 0)
+
+    def look_of(self, texts, bound, lines=(), channel=1):
         """The made-up look binding the rewritten value and stating every distinct count now."""
         measures = Measures(texts, LEVELS)
         distinct = [line % measures.measure(line.split()[0], line.split()[1:-1]) for line in DISTINCT]
         node = index_node(bound)
-        return written_look(self.directory.name, ["value %d %d %d G %s" % (*node, texts[1][bound])] + list(lines) +
+        value = "value %d %d %d %s %s" % (*node, "RGB"[channel], texts[channel][bound])
+        return written_look(self.directory.name, [value] + list(lines) +
                             ["target " + target for target in GUARDED + distinct + ["shared_codes 0"]])
 
     def check_settled(self, texts, bound):
@@ -88,9 +124,9 @@ class SharedCodesTest(FieldTableCase):
         self.assertEqual(Measures(settled, LEVELS).measure("shared_codes", ()), 0)
         self.check_kept(look, texts, settled, bound, REACH)
 
-    def check_kept(self, look, texts, settled, bound, reach):
+    def check_kept(self, look, texts, settled, bound, reach, channel=1):
         """The bound text, every other report row and every value within reach codes kept."""
-        self.assertEqual(settled[1][bound], texts[1][bound])
+        self.assertEqual(settled[channel][bound], texts[channel][bound])
         self.assertEqual(rows_but(look, texts, ("shared_codes",)), rows_but(look, settled, ("shared_codes",)))
         for c in range(3):
             for i, (before, after) in enumerate(zip(texts[c], settled[c])):

@@ -12,6 +12,9 @@ without adding a distinct value: the others still hold the text. A look may
 have them written with the kept text where that changes no distinct count, the
 last of them moved off onto an unused code (`model join_shared_codes 1`), up to
 `model shared_code_reach` codes away where the nearer codes are all in use.
+A mover that cannot take the kept text (its channel has no other value of it)
+leaves with the other such movers for one unused code together, which keeps
+every channel's count as it was.
 """
 
 from codes import code_of
@@ -60,7 +63,8 @@ class SharedCodeSettling(FormSettling):
     def join_sharers(self, code, movers, kept):
         """Writes the movers with the kept text where that changes no distinct count (the shared
         text stays with the others), then moves the last of them off onto an unused code up to
-        the look's reach away; undone if that last move is refused."""
+        the look's reach away, or the movers left on the code leave together; undone if both are
+        refused."""
         joined = []
         for i, c in movers:
             old = self.texts[c][i]
@@ -69,8 +73,29 @@ class SharedCodeSettling(FormSettling):
         reach = self.look.knob("shared_code_reach", REACH)
         if all(self.move_off(i, c, code, reach) for i, c in movers if self.texts[c][i] != kept):
             return
+        if self.move_together(code, [(i, c) for i, c in movers if code_of(self.texts[c][i], self.levels) == code
+                                     and self.texts[c][i] != kept], reach):
+            return
         for i, c, old in reversed(joined):
             self.set(i, c, old)
+
+    def distinct_counts(self):
+        return (tuple(len(channel) for channel in self.tally.channels), len(self.tally.overall),
+                len(self.tally.triples))
+
+    def move_together(self, code, movers, reach):
+        """Moves all the movers onto one unused text up to reach codes away, where no distinct count
+        changes: the shared text leaves every channel it was in and the new one takes its place there.
+        Needed where a mover cannot take the kept text alone (its channel has no other value of it)."""
+        counts = self.distinct_counts()
+        old = [(i, c, self.texts[c][i]) for i, c in movers]
+        for text in self.unused_texts(code, reach):
+            if self.taken([(i, c, text) for i, c in movers]):
+                if self.distinct_counts() == counts:
+                    return True
+                for i, c, before in reversed(old):
+                    self.set(i, c, before)
+        return False
 
     def settle(self):
         for code, holders in sorted(self.holders.items()):
