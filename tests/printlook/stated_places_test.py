@@ -2,9 +2,9 @@
 
 The `only` statements of each look (falls along an axis, the table's largest
 fall or step, departures from the input's channel order, the largest turn of
-hue) are checked on the committed generated table, and on a small
-made-up field that breaks each kind of statement once, so that a check which can
-never fail does not pass for a kept promise.
+hue, the colours that gain chroma) are checked on the committed generated
+table, and on a small made-up field that breaks each kind of statement once, so
+that a check which can never fail does not pass for a kept promise.
 """
 
 import os
@@ -81,6 +81,32 @@ LARGEST_CASES = [
 ]
 
 
+# Inputs up to this coordinate gain chroma in the made-up gain field; the rest lose it.
+GAINING_UP_TO = 3
+
+
+def gain_columns():
+    """A grey with each input's offset from its mean doubled in the dark corner
+    (every coordinate at most GAINING_UP_TO) and halved elsewhere."""
+    columns = [[], [], []]
+    for i in range(SIZE ** 3):
+        node = index_node(i)
+        mean = sum(node) / 3
+        gain = 2.0 if max(node) <= GAINING_UP_TO else 0.5
+        for channel, k in enumerate(node):
+            columns[channel].append((mean + gain * (k - mean)) / (SIZE - 1))
+    return columns
+
+
+# (an `only gain` statement's words, the nodes the gain field breaks it at)
+GAIN_CASES = [
+    ("gain r=0..3 g=0..3 b=0..3", []),
+    ("gain r=0..32 g=0..32 b=0..2", [(r, g, 3) for r in range(4) for g in range(4) if (r, g) != (3, 3)]),
+    ("gain nowhere", [node for node in map(index_node, range(SIZE ** 3))
+                      if max(node) <= GAINING_UP_TO and max(node) != min(node)]),
+]
+
+
 class StatedPlacesTest(unittest.TestCase):
     def test_each_kind_finds_what_breaks_it(self):
         columns = made_up_columns()
@@ -91,6 +117,12 @@ class StatedPlacesTest(unittest.TestCase):
     def test_largest_steps_and_falls_are_found_with_their_ties(self):
         columns = one_cliff_columns()
         for words, broken_at in LARGEST_CASES:
+            with self.subTest(only=words):
+                self.assertEqual(offending_nodes(words.split(), columns), broken_at)
+
+    def test_gains_of_chroma_are_found_outside_their_box(self):
+        columns = gain_columns()
+        for words, broken_at in GAIN_CASES:
             with self.subTest(only=words):
                 self.assertEqual(offending_nodes(words.split(), columns), broken_at)
 

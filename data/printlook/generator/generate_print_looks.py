@@ -40,9 +40,11 @@ from distinct import settle_distinct  # noqa: E402
 from edge_falls import with_edge_falls  # noqa: E402
 from edge_steps import with_edge_steps  # noqa: E402
 from edge_turns import with_turned_edges  # noqa: E402
+from face_leans import face_leans, leaned_channel  # noqa: E402
 from fall_depth import with_fall_depth  # noqa: E402
 from fall_place_hold import settle_falls_in_place, with_falls_held_in_place  # noqa: E402
 from falls import shape_falls  # noqa: E402
+from gain_pull import with_gain_pull  # noqa: E402
 from floor_box import with_floor_box  # noqa: E402
 from grey_order import with_grey_step_order  # noqa: E402
 from grey_side_falls import with_falls_off_grey  # noqa: E402
@@ -187,6 +189,11 @@ def run_model(look, anchors, lifts=(0.0, 0.0, 0.0), tilts=NO_TILTS, pull=0.0):
     fitted = [fitted_channel(look, c, fitted[c], bound) if look.knob("reshape_after_turn_" + CHANNELS[c], 0)
               else fitted[c] for c in range(3)]
     fitted = with_border_orders(look, fitted, bound)
+    # A face lean moves values across the stated ranks and the own-axis steps: the leaned
+    # channel is shaped to them again.
+    fitted = [fitted_channel(look, c, leaned_channel(look, fitted[c], c, bound), bound) if face_leans(look, c)
+              else fitted[c] for c in range(3)]
+    fitted = with_gain_pull(look, fitted, bound)
     fitted = [with_mean_by_rank(look, fitted[c], c, bound, lambda values, c=c: finished_values(look, values, c))
               for c in range(3)]
     held = with_ramp_peaks(look, [held_channel(look, fitted[c], c) for c in range(3)], bound)

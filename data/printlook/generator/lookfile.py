@@ -35,10 +35,11 @@ A description is a list of statements, one per line ('#' starts a comment):
   target KIND ARGS... VALUE       a stated statistic, measured in the report and met
                                   within the precision VALUE is written with
   only KIND ...                   where the look says a fall, the table's largest fall or step,
-                                  a departure from the input's channel order or its largest
-                                  turn of hue happens and nowhere else; checked in the report
-                                  and by a test (places.py); with `model falls_in_place 1`
-                                  own-axis falls are shaped there only (fall_places.py)
+                                  a departure from the input's channel order, its largest
+                                  turn of hue or a gain of chroma happens and nowhere else;
+                                  checked in the report and by a test (places.py); with
+                                  `model falls_in_place 1` own-axis falls are shaped there
+                                  only (fall_places.py)
   note TEXT                       a stated property that the report lists unmeasured
 """
 

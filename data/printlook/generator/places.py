@@ -11,6 +11,7 @@ zero_places.py, which also says which face their runs reach):
     only largest_fall CHANNEL AXIS BOX
     only largest_step CHANNEL AXIS BOX
     only turn BOX
+    only gain BOX
 
 A BOX is `nowhere` or up to three ranges such as `r=0..4 b=14..32` (an axis left out
 spans the whole grid). A departing node must lie in the box; a fall along
@@ -25,11 +26,13 @@ is the angle between an input's hue and its output's, read on the full-strength
 inputs (one input channel at 0, one at the top): nearer the grey axis the input's
 hue is ill-defined, and a pale output's hue is its grey's tint, so the angle there
 says nothing of how the look turns colours. The largest turn must lie in the box
-and nowhere else.
+and nowhere else. A gain is an input off the grey axis whose output chroma (largest
+minus smallest channel) exceeds its own: every such node must lie in the box.
 """
 
 import math
 
+from chroma import chroma_gain
 from hue import order_of, plane
 from lookfile import CHANNELS, SIZE, index_node, node_index
 from zero_places import inside as in_ranges
@@ -54,7 +57,7 @@ def read_box(words):
 def read_place(args):
     """(kind, arguments, box, within) of an `only` statement's words."""
     kind = args[0]
-    fixed = {"fall": 2, "depart": 1, "largest_fall": 2, "largest_step": 2, "turn": 0}[kind]
+    fixed = {"fall": 2, "depart": 1, "largest_fall": 2, "largest_step": 2, "turn": 0, "gain": 0}[kind]
     rest = args[1 + fixed:]
     within = EVERYWHERE
     if "in" in rest:
@@ -78,6 +81,11 @@ def _falls(columns, channel, axis, within):
 def _departures(columns, order):
     return [node for node, colour in zip(map(index_node, range(SIZE ** 3)), zip(*columns))
             if order_of(node) == order and order_of(colour) != order]
+
+
+def _gains(columns):
+    return [node for node, colour in zip(map(index_node, range(SIZE ** 3)), zip(*columns))
+            if max(node) != min(node) and chroma_gain(colour, node) > 1]
 
 
 # Decimals a step is compared at: those of the values, so the float residue of a
@@ -134,6 +142,8 @@ def offending_nodes(words, columns):
         largest = _largest_turns(columns)
         # A tie is no single place: every holder offends then.
         return largest if len(largest) > 1 else [node for node in largest if not inside(node, box)]
+    elif kind == "gain":
+        found = _gains(columns)
     else:
         found = _departures(columns, arguments[0])
     return [node for node in found if not inside(node, box)]
