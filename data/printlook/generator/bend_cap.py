@@ -43,7 +43,7 @@ def with_bend_cap(look, values, channel):
     if not caps or not look.knob("cap_bends", 0):
         return values
     values = [max(v, 0.0) for v in values]
-    kept = {i for (i, c) in look.fixed if c == channel} | {i for i, v in enumerate(values) if v <= 0}
+    kept = look.fixed_nodes(channel) | {i for i, v in enumerate(values) if v <= 0}
     # Where many bends in a row are eased to the cap, rounding to codes carries some past it by a
     # code that no single move can take back: a look may ease them to a few codes under it.
     cap = caps[0] - look.knob("bend_margin_codes", 0) / look.levels

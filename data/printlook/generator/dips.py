@@ -156,7 +156,7 @@ def with_dip(look, values, channel):
     if dip is None or not look.knob("spread_dip", 0):
         return values
     stated = [value for kind, args, value in look.targets if kind == "falls" and args == [CHANNELS[channel]]]
-    fixed = {i for (i, c) in look.fixed if c == channel}
+    fixed = look.fixed_nodes(channel)
     lines = own_lines(channel)  # the first runs along the primary's edge
     # A look may state that its edge line turns down at the dip's start, not after it.
     if look.knob("sink_from_dip_start", 0):

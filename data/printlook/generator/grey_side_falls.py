@@ -59,7 +59,7 @@ def lowerings(lacking):
 
 def with_falls_off_grey(look, values, channel):
     """values dented smoothly where a stated fall from a grey node along another input is missing."""
-    fixed = {i for (i, c) in look.fixed if c == channel}
+    fixed = look.fixed_nodes(channel)
     dented = list(values)
     for axis in stated_grey_falls(look, channel):
         for node, depth in lowerings(dents(dented, axis, MARGIN_CODES / look.levels)).items():

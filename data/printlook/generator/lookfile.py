@@ -233,6 +233,10 @@ class Look:
                 ends[(node_index(*far), CHANNELS.index(name))] = "%.6f" % (float(start) + step)
         return ends
 
+    def fixed_nodes(self, channel):
+        """The nodes whose value of the channel the look binds (its chosen values not included)."""
+        return {i for (i, c) in self.fixed if c == channel}
+
     def free_nodes(self, channel):
         """The nodes, in order, whose value of the channel the look neither binds nor chooses."""
         chosen = self.chosen()

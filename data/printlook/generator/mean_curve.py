@@ -88,7 +88,7 @@ def reshaped_stretch(values, stretch, gains, weights):
 
 def shifted(look, values, channel, weights, gains):
     """values with every own-axis rise of the channel scaled by its step's gain, between listed nodes."""
-    fixed = {i for (i, c) in look.fixed if c == channel}
+    fixed = look.fixed_nodes(channel)
     shifted_values = list(values)
     for line in own_lines(channel):
         for stretch in stretches(line, fixed):

@@ -80,7 +80,7 @@ def with_rim_falls(look, values, channel):
     level = look.knob("face_fall_level", 0)
     if not level:
         return values
-    fixed = {i for (i, c) in look.fixed if c == channel}
+    fixed = look.fixed_nodes(channel)
     values = list(values)
     for line in own_lines(channel):
         for stretch in stretches(line, fixed):

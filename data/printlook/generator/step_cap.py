@@ -77,7 +77,7 @@ def with_step_cap(look, values, channel):
     if not caps:
         return values
     values = list(values)
-    fixed = {i for (i, c) in look.fixed if c == channel}
+    fixed = look.fixed_nodes(channel)
     lowered = bool(look.knob("cap_steps_along", 0))
     # Per axis, a code inside the cap, so that rounding leaves no step past it: the
     # nodes of such a step may be held along another axis, where settling cannot move them.

@@ -28,7 +28,7 @@ def with_strict_rise(look, values, channel):
     if stated_falls(look, channel)[0] != 0 or not look.knob("strict_rise", 0):
         return values
     values = list(values)
-    fixed = {i for (i, c) in look.fixed if c == channel}
+    fixed = look.fixed_nodes(channel)
     for line in own_lines(channel):
         sunk_line(values, line, fixed, 1.0 / look.levels)
     return values
@@ -49,7 +49,7 @@ def settle_rise_after_tilts(look, texts):
         if stated_falls(look, channel)[0] != 0:
             continue
         codes = [code_of(t, look.levels) for t in column]
-        fixed = {i for (i, c) in look.fixed if c == channel} | {i for i, code in enumerate(codes) if code == 0}
+        fixed = look.fixed_nodes(channel) | {i for i, code in enumerate(codes) if code == 0}
         for line in own_lines(channel):
             risen = list(codes)
             sunk_line(risen, [i for i in line if codes[i] > 0], fixed, 1)

@@ -88,7 +88,7 @@ def with_toe_dent(look, values, channel):
     count, depth = stated_falls(look, channel)
     if dent is None or count is None or not look.knob("dent_toe", 0):
         return values
-    fixed = {i for (i, c) in look.fixed if c == channel}
+    fixed = look.fixed_nodes(channel)
     lines = own_lines(channel)
     best = None
     for breadth in (b for b in BREADTHS if not dent.reaches_grey(b)):

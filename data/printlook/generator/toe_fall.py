@@ -73,7 +73,7 @@ def with_toe_fall(look, values, channel):
     count, depth = stated_falls(look, channel)
     if centre is None or count is None or depth is None:
         return values
-    fixed = {i for (i, c) in look.fixed if c == channel}
+    fixed = look.fixed_nodes(channel)
     lines = own_lines(channel)
     rising = held_outside(values, lines, lambda line, k: k == 0, fixed)
 
