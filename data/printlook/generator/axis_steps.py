@@ -22,7 +22,7 @@ import functools
 from codes import code_of, code_text, smallest_free_code
 from lookfile import CHANNELS, SIZE, WHITE, index_node
 from model import GRID, solve
-from remap import smoothstep
+from remap import smoothstep, wendland
 
 # Rounds of solving: the second takes up what rounding to codes left over.
 ROUNDS = 2
@@ -75,14 +75,8 @@ def mean_steps(values):
     return [(high - low) / face / (SIZE - 1) for low, high in sums]
 
 
-def calm(distance):
-    """Wendland's C2 function: 1 at 0, falling smoothly to 0 at CALM_REACH."""
-    r = distance / CALM_REACH
-    return (1 - r) ** 4 * (4 * r + 1) if r < 1 else 0.0
-
-
-def quiet_shares(nodes):
-    """How much of a tilt each node takes: none at the given nodes, all some way off them.
+def quiet_shares(nodes, reach=CALM_REACH):
+    """How much of a tilt each node takes: none at the given nodes, all from reach grid steps off them.
 
     The calm is held about each node alone, not along a whole line through it:
     a tilt held off along a line leaves a ridge or a furrow the length of the
@@ -90,11 +84,11 @@ def quiet_shares(nodes):
     not. About a node the share changes along the channel's own input too, so
     the steps along it bend a little there; the falls are shaped after the
     model's lean and counted again after the finished values' tilts."""
-    return quiet_shares_about(tuple(nodes))
+    return quiet_shares_about(tuple(nodes), reach)
 
 
 @functools.lru_cache(maxsize=None)
-def quiet_shares_about(nodes):
+def quiet_shares_about(nodes, reach):
     """quiet_shares of the nodes in the order given: every model run tilts about the same
     nodes, so each channel's shares are worked out once."""
     held = [NODES[node] for node in nodes]
@@ -102,7 +96,7 @@ def quiet_shares_about(nodes):
     for node in NODES:
         share = 1.0
         for place in held:
-            share *= 1 - calm(sum((a - b) ** 2 for a, b in zip(node, place)) ** 0.5)
+            share *= 1 - wendland(sum((a - b) ** 2 for a, b in zip(node, place)) ** 0.5 / reach)
         shares.append(share)
     return tuple(shares)
 

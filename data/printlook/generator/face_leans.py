@@ -17,33 +17,15 @@ keep R over G over B. A look asks for a lean with `model face_lean_B_g0 0.05`
 
 import functools
 
-from axis_steps import NODES, toe_share
+from axis_steps import NODES, quiet_shares, toe_share
 from lookfile import CHANNELS, SIZE
-from remap import smoothstep
+from remap import smoothstep, wendland
 
 # Levels of the axis over which a lean fades out.
 REACH = 6
 # Reach of the calm about a listed node, in grid steps.
 CALM_REACH = 5
 FACES = (0, SIZE - 1)
-
-
-def wendland(t):
-    """Wendland's C2 function: 1 at 0, falling smoothly to 0 at 1 and staying there."""
-    return (1 - t) ** 4 * (4 * t + 1) if t < 1 else 0.0
-
-
-@functools.lru_cache(maxsize=None)
-def calm_shares(nodes):
-    """How much of a lean each node takes: none at the given nodes, all from CALM_REACH off them."""
-    held = [NODES[node] for node in nodes]
-    shares = []
-    for node in NODES:
-        share = 1.0
-        for place in held:
-            share *= 1 - wendland(sum((a - b) ** 2 for a, b in zip(node, place)) ** 0.5 / CALM_REACH)
-        shares.append(share)
-    return tuple(shares)
 
 
 @functools.lru_cache(maxsize=None)
@@ -74,7 +56,7 @@ def face_leans(look, channel):
 
 def leaned_channel(look, column, channel, anchors):
     """The channel's values with the look's face leans added."""
-    calm = calm_shares(tuple(sorted(node for node, c in anchors if c == channel)))
+    calm = quiet_shares(sorted(node for node, c in anchors if c == channel), CALM_REACH)
     lead_levels = look.knob("face_lean_lead_" + CHANNELS[channel], 0)
     column = list(column)
     for axis, face, amount in face_leans(look, channel):

@@ -21,7 +21,7 @@ import functools
 
 from falls import own_lines
 from lookfile import CHANNELS, SIZE, index_node, node_index
-from remap import restore
+from remap import restore, wendland
 
 # Rounds of rising lines and pulled-back bound nodes; the misfit shrinks each round.
 ROUNDS = 8
@@ -50,11 +50,6 @@ def pooled(values, weights):
     for total, weight, count in blocks:
         result += [total / weight] * count
     return result
-
-
-def wendland(t):
-    """Wendland's C2 function: 1 at 0, falling smoothly to 0 at 1 and staying there."""
-    return (1 - t) ** 4 * (4 * t + 1) if t < 1 else 0.0
 
 
 def hold_share(distance):

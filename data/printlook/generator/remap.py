@@ -150,6 +150,11 @@ def smoothstep(t):
     return t * t * (3 - 2 * t)
 
 
+def wendland(t):
+    """Wendland's C2 function: 1 at 0, falling smoothly to 0 at 1 and staying there."""
+    return (1 - t) ** 4 * (4 * t + 1) if t < 1 else 0.0
+
+
 def grey_share(i):
     """How much of a remap node i takes: none on the grey axis, all from GREY_REACH away."""
     node = index_node(i)
