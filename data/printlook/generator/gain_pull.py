@@ -11,20 +11,7 @@ order of its channels.
 """
 
 from chroma_pull import pull_chroma
-from lookfile import CHANNELS
-
-
-def stated_levels(look, channel):
-    """The channel's stated quantile values and counted levels."""
-    name = CHANNELS[channel]
-    levels = set()
-    for kind, args, stated in look.targets:
-        if args and args[0] == name:
-            if kind == "quantile":
-                levels.add(stated)
-            elif kind in ("count_below", "count_above"):
-                levels.add(float(args[1]))
-    return levels
+from rank_means import stated_levels
 
 
 def crosses(old, new, levels):

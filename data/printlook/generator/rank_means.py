@@ -20,19 +20,28 @@ ROUNDS = 3
 SLICE_EXTREMES = ("slice_min", "slice_max")
 
 
+def stated_levels(look, channel):
+    """The channel's stated quantile values and counted levels."""
+    name = CHANNELS[channel]
+    levels = set()
+    for kind, args, stated in look.targets:
+        if args and args[0] == name:
+            if kind == "quantile":
+                levels.add(stated)
+            elif kind in ("count_below", "count_above"):
+                levels.add(float(args[1]))
+    return levels
+
+
 def fixed_values(look, channel, values):
     """The values the map must not move: the stated ranks' values and levels, and the ends.
 
     A look may keep the stated extremes of a channel's slices too (`model
     bow_keeps_slices_C 1`): a monotone map that fixes them keeps them extremes."""
     name = CHANNELS[channel]
-    fixed = {min(values), max(values)}
-    for kind, args, stated in look.targets:
-        if args and args[0] == name:
-            if kind == "quantile" or (kind in SLICE_EXTREMES and look.knob("bow_keeps_slices_" + name, 0)):
-                fixed.add(stated)
-            elif kind in ("count_below", "count_above"):
-                fixed.add(float(args[1]))
+    fixed = {min(values), max(values)} | stated_levels(look, channel)
+    if look.knob("bow_keeps_slices_" + name, 0):
+        fixed |= {stated for kind, args, stated in look.targets if kind in SLICE_EXTREMES and args[0] == name}
     return sorted(v for v in fixed if min(values) <= v <= max(values))
 
 
