@@ -95,17 +95,23 @@ def grey_at(columns, node):
 
 def turned(colour, grey, node, turn):
     """colour with its chroma about grey turned by `turn` towards the node's hue."""
-    offset = [c - g for c, g in zip(colour, grey)]
-    ox, oy = plane(offset)
-    size = math.hypot(ox, oy)
     nx, ny = plane(node)
     wanted = math.hypot(nx, ny)
-    if size == 0 or wanted == 0 or turn == 0:
-        return colour
-    dx, dy = (1 - turn) * ox / size + turn * nx / wanted, (1 - turn) * oy / size + turn * ny / wanted
+    moved = turned_toward(colour, grey, (nx, ny), wanted, turn) if wanted else None
+    return colour if moved is None else moved
+
+
+def turned_toward(colour, grey, target, length, turn):
+    """colour with its chroma about grey turned by `turn` towards the direction of the plane
+    vector target (of the given length), its size kept; None where it does not turn."""
+    ox, oy = plane([c - g for c, g in zip(colour, grey)])
+    size = math.hypot(ox, oy)
+    if size == 0 or turn == 0:
+        return None
+    dx, dy = (1 - turn) * ox / size + turn * target[0] / length, (1 - turn) * oy / size + turn * target[1] / length
     norm = math.hypot(dx, dy)
     if norm == 0:
-        return colour
+        return None
     return moved_in_plane(colour, size * dx / norm - ox, size * dy / norm - oy)
 
 

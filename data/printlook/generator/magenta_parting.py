@@ -21,7 +21,7 @@ saturation stay; the bound nodes are pulled back afterwards.
 
 import math
 
-from hue import HUE_POSITIONS, NODES, grey_at, moved_in_plane, plane
+from hue import HUE_POSITIONS, NODES, grey_at, turned_toward
 from overall_order import black_shares
 from remap import restore, smoothstep
 
@@ -64,18 +64,10 @@ def direction(position):
 
 
 def toward_hue(colour, grey, target, share):
-    """colour with its chroma about grey turned by share of the way to the target direction,
-    its size and the colour's mean kept."""
-    ox, oy = plane([c - g for c, g in zip(colour, grey)])
-    size = math.hypot(ox, oy)
-    if size == 0 or share == 0:
-        return list(colour)
-    dx, dy = (1 - share) * ox / size + share * target[0], (1 - share) * oy / size + share * target[1]
-    norm = math.hypot(dx, dy)
-    if norm == 0:
-        return list(colour)
-    moved = moved_in_plane(colour, size * dx / norm - ox, size * dy / norm - oy)
-    return with_chroma(moved, grey, max(colour) - min(colour))
+    """colour with its chroma about grey turned by share of the way to the unit target direction,
+    its chroma and mean kept."""
+    moved = turned_toward(colour, grey, target, 1.0, share)
+    return list(colour) if moved is None else with_chroma(moved, grey, max(colour) - min(colour))
 
 
 def with_chroma(colour, grey, chroma):
