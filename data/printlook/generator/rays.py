@@ -20,6 +20,7 @@ slope pins do (slope_codes.py).
 import math
 
 from codes import code_of, code_text
+from hue import plane
 from lookfile import SIZE, node_index
 
 MID = (SIZE - 1) // 2
@@ -50,7 +51,8 @@ def saturation(colour, mid, m):
 
 
 def hue(v):
-    return math.degrees(math.atan2((v[1] - v[2]) * math.sqrt(3) / 2, v[0] - (v[1] + v[2]) / 2)) % 360
+    x, y = plane(v)
+    return math.degrees(math.atan2(y, x)) % 360
 
 
 def hue_turn(colour, mid, direction):
