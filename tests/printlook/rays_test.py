@@ -16,10 +16,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PRINTLOOK = os.path.join(HERE, "..", "..", "data", "printlook")
 sys.path.insert(0, os.path.join(PRINTLOOK, "generator"))
 
-from codes import code_of, code_text  # noqa: E402
+from codes import PAIR_REACH, code_of, code_text  # noqa: E402
 from lookfile import SIZE, Look, node_index  # noqa: E402
 from metrics import Measures  # noqa: E402
-from rays import DIRECTIONS, MID, REACH, hue, ray_node, saturation, with_ray_codes  # noqa: E402
+from rays import DIRECTIONS, MID, hue, ray_node, saturation, with_ray_codes  # noqa: E402
 
 from made_up_look import LEVELS, fitted_pins, texts_of  # noqa: E402
 
@@ -108,7 +108,7 @@ class RayCodesTest(unittest.TestCase):
                 ratio = saturation(self.colour(look, node), mid, 1)
                 self.assertLessEqual(abs(ratio - float(stated)), RATIO_PRECISION + 1e-12, ratio)
                 for key, text in look.pins.items():
-                    self.assertLessEqual(abs(code_of(text, CODE_LEVELS) - code_of(before[key], CODE_LEVELS)), REACH, key)
+                    self.assertLessEqual(abs(code_of(text, CODE_LEVELS) - code_of(before[key], CODE_LEVELS)), PAIR_REACH, key)
 
     def test_pins_stay_when_switched_off_a_channel_is_free_or_out_of_reach(self):
         node = ray_node("red", 1)

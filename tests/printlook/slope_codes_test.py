@@ -14,10 +14,10 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "printlook",
                                 "generator"))
 
-from codes import code_of, code_text  # noqa: E402
+from codes import PAIR_REACH, code_of, code_text  # noqa: E402
 from lookfile import CHANNELS, node_index  # noqa: E402
 from metrics import stored_slope  # noqa: E402
-from slope_codes import REACH, with_slope_codes  # noqa: E402
+from slope_codes import with_slope_codes  # noqa: E402
 
 from made_up_look import LEVELS, fitted_pins  # noqa: E402
 
@@ -71,7 +71,7 @@ class SlopeCodesTest(unittest.TestCase):
                         self.assertNotIn(key, look.pins, "a bound end became a pin")
                     else:
                         moved = abs(code_of(look.pins[key], LEVELS) - code_of(before[key], LEVELS))
-                        self.assertLessEqual(moved, REACH, key)
+                        self.assertLessEqual(moved, PAIR_REACH, key)
 
     def test_pins_keep_their_text_when_met_unreachable_or_switched_off(self):
         below, above, _, _, _ = CASES[0]

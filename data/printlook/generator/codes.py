@@ -29,6 +29,21 @@ def code_near(value, levels, reach, accept):
     return next((code for code in candidates if accept(code, float(code_text(code, levels)))), None)
 
 
+# Codes a pinned value may move to meet a stated measure of two values (a slope, a ratio):
+# a pair that meets it lies within a few codes of any pair that misses it only by the
+# six-decimal rounding.
+PAIR_REACH = 8
+
+
+def nearest_move_pair(movable, meets, reach=PAIR_REACH):
+    """(first, second) code moves, each within reach where movable and 0 where not, for which
+    meets(first, second) holds: the smallest largest move first, then the smallest total; or None."""
+    moves = [range(-reach, reach + 1) if free else [0] for free in movable]
+    candidates = [(max(abs(first), abs(second)), abs(first) + abs(second), first, second)
+                  for first in moves[0] for second in moves[1] if meets(first, second)]
+    return min(candidates)[2:] if candidates else None
+
+
 def smallest_free_code(look, channel):
     """The least code of a positive value at a node the look leaves free: where
     the look places its smallest positive value, no other node may hold it."""

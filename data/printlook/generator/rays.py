@@ -19,7 +19,7 @@ slope pins do (slope_codes.py).
 
 import math
 
-from codes import code_of, code_text
+from codes import code_of, code_text, nearest_move_pair
 from hue import plane
 from lookfile import SIZE, node_index
 
@@ -27,9 +27,6 @@ MID = (SIZE - 1) // 2
 DIRECTIONS = {"red": (2, -1, -1), "green": (-1, 2, -1), "blue": (-1, -1, 2),
               "cyan": (-2, 1, 1), "magenta": (1, -2, 1), "yellow": (1, 1, -2)}
 STEPS = (1, 2, 4, 8)
-# Codes a pinned channel may move to meet a stated ratio: a few codes cover every
-# six-decimal rounding of the difference between two codes.
-REACH = 8
 
 
 def ray_node(direction, m):
@@ -115,13 +112,11 @@ def _fit_ray(look, direction, m, stated, precision):
 
 def _nearest_moves(look, texts, mid, m, ends, movable, stated, precision):
     """(move of the largest change, move of the smallest) meeting the ratio, smallest first."""
-    reaches = [range(-REACH, REACH + 1) if free else [0] for free in movable]
-    candidates = []
-    for high in reaches[0]:
-        for low in reaches[1]:
-            colour = [float(t) for t in texts]
-            for c, move in zip(ends, (high, low)):
-                colour[c] = float(code_text(code_of(texts[c], look.levels) + move, look.levels))
-            if abs(saturation(colour, mid, m) - stated) <= precision + 1e-12:
-                candidates.append((max(abs(high), abs(low)), abs(high) + abs(low), high, low))
-    return min(candidates)[2:] if candidates else None
+
+    def meets(high, low):
+        colour = [float(t) for t in texts]
+        for c, move in zip(ends, (high, low)):
+            colour[c] = float(code_text(code_of(texts[c], look.levels) + move, look.levels))
+        return abs(saturation(colour, mid, m) - stated) <= precision + 1e-12
+
+    return nearest_move_pair(movable, meets)

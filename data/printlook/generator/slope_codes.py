@@ -9,13 +9,9 @@ allow between the two ends, so both pins stay where the look put them to within
 a few codes. An end the look binds stays where it is.
 """
 
-from codes import code_of, code_text
+from codes import code_of, code_text, nearest_move_pair
 from lookfile import CHANNELS
 from metrics import slope_nodes, stored_slope
-
-# Codes a pinned end may move; a pair that meets a stated slope lies within a
-# few codes of any pair that misses it only by the six-decimal rounding.
-REACH = 8
 
 
 def with_slope_codes(look):
@@ -46,19 +42,14 @@ def _fit_slope(look, channel, axis, stated, precision):
 def _nearest_pair(look, ends, codes, stated, precision):
     """The (below, above) codes meeting the slope, the smallest largest move first."""
 
-    def moves(code):
-        return [0] if code is None else range(-REACH, REACH + 1)
-
     def text(end, code, move):
         return look.fixed[end] if code is None else code_text(code + move, look.levels)
 
-    candidates = []
-    for low in moves(codes[0]):
-        for high in moves(codes[1]):
-            slope = stored_slope(float(text(ends[1], codes[1], high)), float(text(ends[0], codes[0], low)))
-            if abs(slope - stated) <= precision + 1e-12:
-                candidates.append(((max(abs(low), abs(high)), abs(low) + abs(high), low, high), low, high))
-    if not candidates:
+    def meets(low, high):
+        slope = stored_slope(float(text(ends[1], codes[1], high)), float(text(ends[0], codes[0], low)))
+        return abs(slope - stated) <= precision + 1e-12
+
+    moves = nearest_move_pair([code is not None for code in codes], meets)
+    if moves is None:
         return None
-    _, low, high = min(candidates)
-    return tuple(None if code is None else code + move for code, move in zip(codes, (low, high)))
+    return tuple(None if code is None else code + move for code, move in zip(codes, moves))
